@@ -1,0 +1,107 @@
+"""Shared helpers for the end-to-end tests of the built vorn binary."""
+import os
+import pwd
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+VORN = os.environ.get("VORN") or os.path.join(
+    os.path.dirname(__file__), "..", "build", "src", "vorn")
+
+# Tests run as root in CI, under a directory only root may enter: a copy of the binary
+# in a world-readable place can be run by an unprivileged user too.
+_shared_dir = None
+
+
+def shared_dir():
+    """A world-readable temporary directory holding a copy of the binary."""
+    global _shared_dir
+    if _shared_dir is None:
+        _shared_dir = tempfile.mkdtemp(prefix="vorn-e2e-")
+        os.chmod(_shared_dir, 0o755)
+        shutil.copy2(VORN, os.path.join(_shared_dir, "vorn"))
+        os.chmod(os.path.join(_shared_dir, "vorn"), 0o755)
+    return _shared_dir
+
+
+def binary():
+    """Path of the world-readable copy of the binary."""
+    return os.path.join(shared_dir(), "vorn")
+
+
+def env(**extra):
+    """An environment in the C locale, with EXTRA added (None removes a variable)."""
+    e = {k: v for k, v in os.environ.items()
+         if not k.startswith("LC_") and k not in ("LANG", "LANGUAGE", "POSIXLY_CORRECT",
+                                                   "_POSIX2_VERSION")}
+    e["LC_ALL"] = "C"
+    for k, v in extra.items():
+        if v is None:
+            e.pop(k, None)
+        else:
+            e[k] = v
+    return e
+
+
+def run(args, stdin=subprocess.DEVNULL, input=None, extra_env=None, argv0="vorn",
+        cwd=None, timeout=60, **kw):
+    """Runs vorn with ARGS (argv[0] is ARGV0); returns (status, stdout, stderr) bytes."""
+    e = env(**(extra_env or {}))
+    if input is not None:
+        stdin = subprocess.PIPE
+    p = subprocess.run([argv0] + list(args), executable=binary(), stdin=stdin,
+                       input=input, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       env=e, cwd=cwd, timeout=timeout, **kw)
+    return p.returncode, p.stdout, p.stderr
+
+
+def unprivileged_user():
+    """(uid, gid) of an unprivileged account to drop to, or None when not root."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        pw = pwd.getpwnam("nobody")
+    except KeyError:
+        return None
+    return pw.pw_uid, pw.pw_gid
+
+
+def as_user(uid, gid):
+    """A preexec_fn that drops root privileges to UID and GID."""
+    def drop():
+        os.setgroups([])
+        os.setgid(gid)
+        os.setuid(uid)
+    return drop
+
+
+def wait_for(predicate, timeout=30.0, interval=0.01):
+    """Polls PREDICATE until it is true or TIMEOUT seconds pass; returns its last value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(interval)
+
+
+class TempDirTestCase(unittest.TestCase):
+    """A test case with a fresh world-readable temporary directory in self.dir."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="t-", dir=shared_dir())
+        os.chmod(self.dir, 0o777)
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data, mode=0o644):
+        """Creates file NAME with DATA (bytes or str); returns its path."""
+        p = self.path(name)
+        with open(p, "wb") as fh:
+            fh.write(data.encode() if isinstance(data, str) else data)
+        os.chmod(p, mode)
+        return p
