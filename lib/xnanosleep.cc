@@ -13,7 +13,11 @@ int long_nanosleep(const struct timespec *request, struct timespec *remaining) {
   for (; seconds > limit; seconds -= limit) {
     intermediate.tv_sec = limit;
     const int result = nanosleep(&intermediate, remaining);
-    if (result != 0) return result;
+    if (result != 0) {
+      // What is left includes the chunks not yet started.
+      if (remaining != nullptr) remaining->tv_sec += seconds - limit;
+      return result;
+    }
     intermediate.tv_nsec = 0;
   }
   intermediate.tv_sec = seconds;
