@@ -1,13 +1,14 @@
 #include "xstrtol.h"
 
-#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <type_traits>
+
+#include "progname.h"
 
 namespace {
 
@@ -15,6 +16,27 @@ inline strtol_error operator|(strtol_error a, strtol_error b) {
   return static_cast<strtol_error>(static_cast<int>(a) | static_cast<int>(b));
 }
 inline strtol_error &operator|=(strtol_error &a, strtol_error b) { return a = a | b; }
+
+// The source file as the tree names it (lib/xstrtol.cc), not the absolute path the build
+// happened to compile it from.
+constexpr const char *tree_path(const char *file) {
+  const char *tail = file;
+  for (const char *q = file; *q != '\0'; q++)
+    if (q[0] == '/' && q[1] == 'l' && q[2] == 'i' && q[3] == 'b' && q[4] == '/')
+      tail = q + 1;
+  return tail;
+}
+
+// A bad base is a programming error, caught in every build type: assert() would vanish
+// under NDEBUG, which the release builds define. The text has the shape of a failed
+// assert().
+[[noreturn]] void base_assertion_failed(int line, const char *function) {
+  fflush(stdout);
+  if (program_name != nullptr) fprintf(stderr, "%s: ", program_name);
+  fprintf(stderr, "%s:%d: %s: Assertion `%s' failed.\n", tree_path(__FILE__), line,
+          function, "0 <= strtol_base && strtol_base <= 36");
+  abort();
+}
 
 template <typename T>
 strtol_error bkm_scale(T *x, int scale_factor) {
@@ -34,37 +56,41 @@ strtol_error bkm_scale_by_power(T *x, int base, int power) {
   return err;
 }
 
-template <typename T>
-T convert(const char *s, char **end, int base) {
-  if constexpr (std::is_same_v<T, unsigned long>)
-    return strtoul(s, end, base);
-  else
-    return strtoumax(s, end, base);
+uintmax_t convert_umax(const char *s, char **end, int base) {
+  return strtoumax(s, end, base);
+}
+unsigned long convert_ul(const char *s, char **end, int base) {
+  return strtoul(s, end, base);
 }
 
-template <typename T>
+// The one algorithm behind both converters; T is the value type, CONVERT the standard
+// conversion for it.
+template <typename T, T (*convert)(const char *, char **, int)>
 strtol_error xstrtol(const char *s, char **ptr, int strtol_base, T *val,
                      const char *valid_suffixes) {
-  assert(0 <= strtol_base && strtol_base <= 36);
+  if (!(0 <= strtol_base && strtol_base <= 36)) base_assertion_failed(__LINE__, __func__);
 
-  char *t_ptr;
-  char **p = ptr != nullptr ? ptr : &t_ptr;
-  *p = const_cast<char *>(s);
-
-  // strtoumax would silently negate a negative number; refuse it instead.
+  // The standard conversion would silently negate a negative number; refuse it instead,
+  // before anything the caller sees is touched.
   {
     const char *q = s;
     while (isspace(static_cast<unsigned char>(*q))) q++;
     if (*q == '-') return LONGINT_INVALID;
   }
 
+  char *t_ptr;
+  char **p = ptr != nullptr ? ptr : &t_ptr;
+  // The conversion leaves the end pointer alone for a base it refuses, such as 1.
+  *p = const_cast<char *>(s);
+
   strtol_error err = LONGINT_OK;
   errno = 0;
-  T tmp = convert<T>(s, p, strtol_base);
+  T tmp = convert(s, p, strtol_base);
 
   if (*p == s) {
     // A lone suffix such as "K" stands for one unit.
-    if (valid_suffixes != nullptr && **p != '\0' && strchr(valid_suffixes, **p) != nullptr)
+    if (valid_suffixes != nullptr && **p != '\0' &&
+        strchr(valid_suffixes, **p) != nullptr)
       tmp = 1;
     else
       return LONGINT_INVALID;
@@ -88,6 +114,7 @@ strtol_error xstrtol(const char *s, char **ptr, int strtol_base, T *val,
       return err | LONGINT_INVALID_SUFFIX_CHAR;
     }
 
+    // The second letter is looked at for every accepted letter, so "bB" is one suffix.
     if (strchr(valid_suffixes, '0') != nullptr) {
       switch (p[0][1]) {
         case 'i':
@@ -98,8 +125,7 @@ strtol_error xstrtol(const char *s, char **ptr, int strtol_base, T *val,
           base = 1000;
           suffixes++;
           break;
-        default:
-          break;
+        default: break;
       }
     }
 
@@ -120,9 +146,7 @@ strtol_error xstrtol(const char *s, char **ptr, int strtol_base, T *val,
       case 'w': overflow = bkm_scale(&tmp, 2); break;
       case 'Y': overflow = bkm_scale_by_power(&tmp, base, 8); break;
       case 'Z': overflow = bkm_scale_by_power(&tmp, base, 7); break;
-      default:
-        *val = tmp;
-        return err | LONGINT_INVALID_SUFFIX_CHAR;
+      default: *val = tmp; return err | LONGINT_INVALID_SUFFIX_CHAR;
     }
 
     err |= overflow;
@@ -138,10 +162,10 @@ strtol_error xstrtol(const char *s, char **ptr, int strtol_base, T *val,
 
 strtol_error xstrtoumax(const char *s, char **ptr, int strtol_base, uintmax_t *val,
                         const char *valid_suffixes) {
-  return xstrtol(s, ptr, strtol_base, val, valid_suffixes);
+  return xstrtol<uintmax_t, convert_umax>(s, ptr, strtol_base, val, valid_suffixes);
 }
 
 strtol_error xstrtoul(const char *s, char **ptr, int strtol_base, unsigned long *val,
                       const char *valid_suffixes) {
-  return xstrtol(s, ptr, strtol_base, val, valid_suffixes);
+  return xstrtol<unsigned long, convert_ul>(s, ptr, strtol_base, val, valid_suffixes);
 }
