@@ -1,0 +1,89 @@
+"""Helpers for the fault-injection tests: the LD_PRELOAD interposer and background runs."""
+import os
+import signal
+import subprocess
+import unittest
+
+from vorntest import binary, env, wait_for
+
+FAILINJECT = os.environ.get("VORN_FAILINJECT")
+LAUNCH_EMPTY_ARGV = os.environ.get("VORN_LAUNCH_EMPTY_ARGV")
+
+
+def require_interposer(test):
+    """Skips TEST (a class or function) when the interposer was not built."""
+    return unittest.skipUnless(FAILINJECT and os.path.exists(FAILINJECT),
+                               "VORN_FAILINJECT does not name the built interposer")(test)
+
+
+def run_vorn(args, input=None, stdin=subprocess.DEVNULL, extra_env=None, cwd=None,
+             timeout=60, **kw):
+    """Runs vorn with ARGS in the C locale; returns (status, stdout, stderr) bytes."""
+    p = subprocess.run(["vorn"] + list(args), executable=binary(),
+                       stdin=None if input is not None else stdin, input=input,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       env=env(**(extra_env or {})), cwd=cwd, timeout=timeout, **kw)
+    return p.returncode, p.stdout, p.stderr
+
+
+class Injection:
+    """Rules for the interposer, with a log of the failures it really injected."""
+
+    def __init__(self, log_path, rules, **extra):
+        self.log_path = log_path
+        self.env = {"LD_PRELOAD": FAILINJECT, "FAILINJECT": rules,
+                    "FAILINJECT_LOG": log_path, **extra}
+
+    def injected(self):
+        """The lines of the log: one per failure injected so far."""
+        try:
+            with open(self.log_path) as fh:
+                return fh.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+
+class Background:
+    """vorn running in the background, its output going to files that tests poll."""
+
+    def __init__(self, dirpath, args, extra_env=None, preexec_fn=None):
+        self.out_path = os.path.join(dirpath, "bg.out")
+        self.err_path = os.path.join(dirpath, "bg.err")
+        self._out = open(self.out_path, "wb")
+        self._err = open(self.err_path, "wb")
+        self.proc = subprocess.Popen(["vorn"] + list(args), executable=binary(),
+                                     stdin=subprocess.DEVNULL, stdout=self._out,
+                                     stderr=self._err, env=env(**(extra_env or {})),
+                                     cwd=dirpath, preexec_fn=preexec_fn)
+
+    def out(self):
+        with open(self.out_path, "rb") as fh:
+            return fh.read()
+
+    def err(self):
+        with open(self.err_path, "rb") as fh:
+            return fh.read()
+
+    def wait_out(self, predicate, timeout=30.0):
+        """Waits until PREDICATE(stdout bytes) holds or the process ends; returns it."""
+        return wait_for(lambda: predicate(self.out()) or self.proc.poll() is not None,
+                        timeout) and predicate(self.out())
+
+    def wait_err(self, predicate, timeout=30.0):
+        return wait_for(lambda: predicate(self.err()) or self.proc.poll() is not None,
+                        timeout) and predicate(self.err())
+
+    def wait_exit(self, timeout=30.0):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        """Ends the process if it still runs; returns its status."""
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+        status = self.proc.wait(30)
+        self._out.close()
+        self._err.close()
+        return status
