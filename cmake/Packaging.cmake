@@ -5,8 +5,8 @@
 #
 # The catalog directory is compiled into the binary, so the package installs exactly
 # where the build was configured to install: a package is only made from a build whose
-# prefix is /usr and whose VORN_LOCALEDIR lies under it (CPackProjectConfig.cmake
-# refuses anything else when the generator runs).
+# prefix is /usr and whose VORN_LOCALEDIR lies under it (the CPackProjectConfig.cmake
+# written below refuses anything else when the generator runs).
 
 set(CPACK_PACKAGE_NAME "vorn")
 set(CPACK_PACKAGE_VENDOR "${VORN_RIGHTS_HOLDER}")
@@ -30,10 +30,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The vorn developers <vorn@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# dpkg-shlibdeps (Debian: dpkg-dev) computes the exact library dependencies; without it
-# the package names the C and C++ run-time libraries the binary is linked with.
+# dpkg-shlibdeps (Debian: dpkg-dev) computes the exact library dependencies, and CPack
+# needs file(1) to find the binaries to ask it about; without them the package names the
+# C and C++ run-time libraries the binary is linked with.
 find_program(VORN_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(VORN_DPKG_SHLIBDEPS)
+find_program(VORN_FILE file)
+if(VORN_DPKG_SHLIBDEPS AND VORN_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
