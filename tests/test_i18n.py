@@ -114,7 +114,7 @@ class CatalogsAgainstSources(unittest.TestCase):
         # Guards the extraction itself: an empty or mark-less template would make the
         # completeness test below pass for nothing.
         for msgid in ("`", "'", "standard input", "cannot open %s for reading"):
-            self.assertIn(msgid, self.fresh)
+            self.assertTrue(msgid in self.fresh, f"{msgid!r} is not extracted from the sources")
 
     def test_every_translation_covers_every_message(self):
         for lang in languages():
