@@ -42,16 +42,19 @@ ptrdiff_t argmatch(const char *arg, const char *const *arglist, const char *vall
 void argmatch_invalid(const char *context, const char *value, ptrdiff_t problem) {
   const char *format =
       problem == -1 ? _("invalid argument %s for %s") : _("ambiguous argument %s for %s");
-  error(0, 0, format, quotearg_n_style(0, locale_quoting_style, value), quote_n(1, context));
+  error(0, 0, format, quotearg_n_style(0, locale_quoting_style, value),
+        quote_n(1, context));
 }
 
 void argmatch_valid(const char *const *arglist, const char *vallist, size_t valsize) {
   const char *last_val = nullptr;
   fputs(_("Valid arguments are:"), stderr);
   for (size_t i = 0; arglist[i] != nullptr; i++) {
-    if (i == 0 || memcmp(last_val, vallist + valsize * i, valsize) != 0) {
+    // Without a value list no two words are synonyms, so each gets a line of its own.
+    const char *val = vallist != nullptr ? vallist + valsize * i : nullptr;
+    if (i == 0 || val == nullptr || memcmp(last_val, val, valsize) != 0) {
       fprintf(stderr, "\n  - %s", quote(arglist[i]));
-      last_val = vallist + valsize * i;
+      last_val = val;
     } else {
       fprintf(stderr, ", %s", quote(arglist[i]));
     }
