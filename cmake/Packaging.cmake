@@ -51,9 +51,9 @@ if(CPACK_GENERATOR STREQUAL \"DEB\")
       \"configured with the prefix \${CPACK_PACKAGING_INSTALL_PREFIX}. Configure a build \"
       \"with -DCMAKE_INSTALL_PREFIX=/usr and run cpack there.\")
   endif()
-  if(NOT \"${VORN_LOCALEDIR}\" STREQUAL \"/usr/share/locale\")
+  if(NOT \"${VORN_LOCALEDIR_VALUE}\" STREQUAL \"/usr/share/locale\")
     message(FATAL_ERROR \"The Debian package installs its catalogs in /usr/share/locale, \"
-      \"but the binary of this build looks in ${VORN_LOCALEDIR}. Configure with \"
+      \"but the binary of this build looks in ${VORN_LOCALEDIR_VALUE}. Configure with \"
       \"-DVORN_LOCALEDIR=/usr/share/locale, or leave it unset with the prefix /usr.\")
   endif()
 endif()

@@ -64,7 +64,9 @@ int main(int argc, char **argv) {
 
   if (n_units == 0 && !forever && !from_start) return EXIT_SUCCESS;
 
-  File_spec *F = static_cast<File_spec *>(xnmalloc(n_files, sizeof *F));
+  // Kept in a static so that it stays reachable until the process ends.
+  static File_spec *F;
+  F = static_cast<File_spec *>(xnmalloc(n_files, sizeof *F));
   memset(static_cast<void *>(F), 0, n_files * sizeof *F);
   for (size_t i = 0; i < n_files; i++) F[i].name = file[i];
 

@@ -2,11 +2,12 @@
 // the command line sets once at start-up, and the functions used across files.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <sys/stat.h>
-#include <sys/types.h>
 
 enum Follow_mode { Follow_name = 1, Follow_descriptor = 2 };
 
@@ -20,7 +21,7 @@ struct File_spec {
   dev_t dev;
   ino_t ino;
   mode_t mode;
-  bool ignore;    // given up for good
+  bool ignore;  // given up for good
   bool remote;
   bool vornable;  // false when the last open failed while --retry is on
   int fd;         // -1 when closed
@@ -78,7 +79,8 @@ void write_header(const char *pretty_filename);
 /// Writes N_BYTES to standard output; a write that transfers nothing is fatal.
 void xwrite_stdout(const char *buffer, size_t n_bytes);
 const char *pretty_name(const File_spec *f);
-void record_open_fd(File_spec *f, int fd, off_t size, const struct stat *st, int blocking);
+void record_open_fd(File_spec *f, int fd, off_t size, const struct stat *st,
+                    int blocking);
 void close_fd(int fd, const char *filename);
 bool valid_file_spec(const File_spec *f);
 
