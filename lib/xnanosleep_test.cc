@@ -24,7 +24,7 @@ struct Fake_sleep {
   std::vector<std::pair<size_t, int>> failures;
 } fake;
 
-class Faked : public ::testing::Test {
+class FakedNanosleep : public ::testing::Test {
  protected:
   void SetUp() override { fake = Fake_sleep{true, {}, {}}; }
   void TearDown() override { fake = Fake_sleep{}; }
@@ -56,7 +56,7 @@ extern "C" int nanosleep(const struct timespec *request, struct timespec *remain
   return 0;
 }
 
-TEST_F(Faked, LongRequestsAreSleptInChunksFirstCarryingTheNanoseconds) {
+TEST_F(FakedNanosleep, LongRequestsAreSleptInChunksFirstCarryingTheNanoseconds) {
   const struct {
     struct timespec request;
     std::vector<std::pair<time_t, long>> expected;
@@ -76,7 +76,7 @@ TEST_F(Faked, LongRequestsAreSleptInChunksFirstCarryingTheNanoseconds) {
   }
 }
 
-TEST_F(Faked, AFailingChunkEndsALongSleepAtOnce) {
+TEST_F(FakedNanosleep, AFailingChunkEndsALongSleepAtOnce) {
   fake.failures = {{2, EINTR}};
   const struct timespec request = {5 * chunk + 8, 999999999};
   struct timespec remaining;
@@ -89,14 +89,14 @@ TEST_F(Faked, AFailingChunkEndsALongSleepAtOnce) {
   EXPECT_EQ(remaining.tv_nsec, 4);
 }
 
-TEST_F(Faked, InterruptedSleepStartsAgainWithTheFullInterval) {
+TEST_F(FakedNanosleep, InterruptedSleepStartsAgainWithTheFullInterval) {
   // An interruption, then a failure that sets no errno: both restart the whole sleep.
   fake.failures = {{1, EINTR}, {2, 0}};
   EXPECT_EQ(xnanosleep(0.25), 0);
   EXPECT_EQ(fake.calls, calls({{0, 250000000}, {0, 250000000}, {0, 250000000}}));
 }
 
-TEST_F(Faked, OtherFailuresAreReturnedWithErrno) {
+TEST_F(FakedNanosleep, OtherFailuresAreReturnedWithErrno) {
   fake.failures = {{1, EFAULT}};
   errno = 0;
   EXPECT_EQ(xnanosleep(std::numeric_limits<double>::infinity()), -1);
