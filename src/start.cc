@@ -17,7 +17,8 @@ int start_bytes(const char *pretty_filename, int fd, uintmax_t n_bytes,
     const size_t bytes_read = safe_read(fd, buffer, BUFSIZ_READ);
     if (bytes_read == 0) return -1;
     if (bytes_read == SAFE_READ_ERROR) {
-      error(0, errno, _("error reading %s"), quote(pretty_filename));
+      const int read_errno = errno;
+      error(0, read_errno, _("error reading %s"), quote(pretty_filename));
       return 1;
     }
     *read_pos += bytes_read;
@@ -41,7 +42,8 @@ int start_lines(const char *pretty_filename, int fd, uintmax_t n_lines,
     const size_t bytes_read = safe_read(fd, buffer, BUFSIZ_READ);
     if (bytes_read == 0) return -1;
     if (bytes_read == SAFE_READ_ERROR) {
-      error(0, errno, _("error reading %s"), quote(pretty_filename));
+      const int read_errno = errno;
+      error(0, read_errno, _("error reading %s"), quote(pretty_filename));
       return 1;
     }
     *read_pos += bytes_read;
@@ -52,7 +54,8 @@ int start_lines(const char *pretty_filename, int fd, uintmax_t n_lines,
                 memchr(p, '\n', static_cast<size_t>(buffer_end - p)))) != nullptr) {
       ++p;
       if (--n_lines == 0) {
-        xwrite_stdout(p, static_cast<size_t>(buffer_end - p));
+        // The newline may be the last byte read: then nothing of this read is wanted.
+        if (p < buffer_end) xwrite_stdout(p, static_cast<size_t>(buffer_end - p));
         return 0;
       }
     }
