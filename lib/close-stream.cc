@@ -1,7 +1,8 @@
 #include "close-stream.h"
 
-#include <cerrno>
 #include <stdio_ext.h>
+
+#include <cerrno>
 
 int close_stream(FILE *stream) {
   const bool some_pending = __fpending(stream) != 0;

@@ -1,8 +1,9 @@
 #include "closeout.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <unistd.h>
 
 #include "close-stream.h"
 #include "error.h"

@@ -1,11 +1,12 @@
 #include "error.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 
 #include "gettext.h"
 #include "progname.h"

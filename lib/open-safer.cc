@@ -1,10 +1,11 @@
 #include "open-safer.h"
 
-#include <cerrno>
-#include <cstdarg>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
 
 int dup_safer(int fd) { return fcntl(fd, F_DUPFD, STDERR_FILENO + 1); }
 

@@ -1,7 +1,8 @@
 #include "safe-read.h"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 // Some kernels refuse larger reads with EINVAL; the largest multiple of 8192 below 2^31.

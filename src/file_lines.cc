@@ -1,7 +1,8 @@
 // The last lines of a regular file, found by reading it backwards one block at a time.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "error.h"
 #include "gettext.h"

@@ -173,7 +173,8 @@ bool pipe_bytes(const char *pretty_filename, int fd, uintmax_t n_bytes,
     for (tmp = first; total_bytes - tmp->nbytes > n_bytes; tmp = tmp->next)
       total_bytes -= tmp->nbytes;
 
-    const size_t i = total_bytes > n_bytes ? static_cast<size_t>(total_bytes - n_bytes) : 0;
+    const size_t i =
+        total_bytes > n_bytes ? static_cast<size_t>(total_bytes - n_bytes) : 0;
     xwrite_stdout(&tmp->buffer[i], tmp->nbytes - i);
     for (tmp = tmp->next; tmp != nullptr; tmp = tmp->next)
       xwrite_stdout(tmp->buffer, tmp->nbytes);

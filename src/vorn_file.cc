@@ -1,11 +1,12 @@
 // One input from open to close, the choice of strategy, and the output primitives that
 // the strategies and the follow loop share.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "error.h"
 #include "gettext.h"
@@ -41,8 +42,8 @@ uintmax_t dump_remainder(const char *pretty_filename, int fd, uintmax_t n_bytes)
   uintmax_t n_remaining = n_bytes;
   for (;;) {
     char buffer[BUFSIZ_READ];
-    const size_t n = n_remaining < BUFSIZ_READ ? static_cast<size_t>(n_remaining)
-                                                : BUFSIZ_READ;
+    const size_t n =
+        n_remaining < BUFSIZ_READ ? static_cast<size_t>(n_remaining) : BUFSIZ_READ;
     const size_t bytes_read = safe_read(fd, buffer, n);
     if (bytes_read == SAFE_READ_ERROR) {
       if (errno != EAGAIN)
@@ -67,17 +68,14 @@ off_t xlseek(int fd, off_t offset, int whence, const char *filename) {
   char buf[INT_BUFSIZE_BOUND_OFF_T];
   const char *s = offtostr(offset, buf);
   switch (whence) {
-    case SEEK_SET:
-      error(0, errno, _("%s: cannot seek to offset %s"), filename, s);
-      break;
+    case SEEK_SET: error(0, errno, _("%s: cannot seek to offset %s"), filename, s); break;
     case SEEK_CUR:
       error(0, errno, _("%s: cannot seek to relative offset %s"), filename, s);
       break;
     case SEEK_END:
       error(0, errno, _("%s: cannot seek to end-relative offset %s"), filename, s);
       break;
-    default:
-      abort();
+    default: abort();
   }
   exit(EXIT_FAILURE);
 }
@@ -165,7 +163,8 @@ bool vorn_bytes(const char *pretty_filename, int fd, uintmax_t n_bytes,
   const off_t bytes_remaining = current_pos < end_pos ? end_pos - current_pos : 0;
   const off_t n = static_cast<off_t>(n_bytes);
   if (bytes_remaining <= n)
-    *read_pos = static_cast<uintmax_t>(xlseek(fd, current_pos, SEEK_SET, pretty_filename));
+    *read_pos =
+        static_cast<uintmax_t>(xlseek(fd, current_pos, SEEK_SET, pretty_filename));
   else
     *read_pos = static_cast<uintmax_t>(xlseek(fd, -n, SEEK_END, pretty_filename));
   *read_pos += dump_remainder(pretty_filename, fd, n_bytes);
