@@ -15,6 +15,10 @@
 #include "vorn.h"
 #include "xalloc.h"
 
+// The records live until the process ends; a pointer with external linkage keeps them
+// reachable for leak checkers, which run after main has returned.
+File_spec *file_specs;
+
 int main(int argc, char **argv) {
   header_mode header_mode = multiple_files;
   bool ok = true;
@@ -64,9 +68,8 @@ int main(int argc, char **argv) {
 
   if (n_units == 0 && !forever && !from_start) return EXIT_SUCCESS;
 
-  // Kept in a static so that it stays reachable until the process ends.
-  static File_spec *F;
-  F = static_cast<File_spec *>(xnmalloc(n_files, sizeof *F));
+  File_spec *F = static_cast<File_spec *>(xnmalloc(n_files, sizeof *F));
+  file_specs = F;
   memset(static_cast<void *>(F), 0, n_files * sizeof *F);
   for (size_t i = 0; i < n_files; i++) F[i].name = file[i];
 

@@ -50,7 +50,7 @@ def run(args, stdin=subprocess.DEVNULL, input=None, extra_env=None, argv0="vorn"
     """Runs vorn with ARGS (argv[0] is ARGV0); returns (status, stdout, stderr) bytes."""
     e = env(**(extra_env or {}))
     if input is not None:
-        stdin = subprocess.PIPE
+        stdin = None  # subprocess.run makes the pipe for INPUT itself
     p = subprocess.run([argv0] + list(args), executable=binary(), stdin=stdin,
                        input=input, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                        env=e, cwd=cwd, timeout=timeout, **kw)
