@@ -3,7 +3,6 @@
 // reference answers to compare the strategies with.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
