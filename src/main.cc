@@ -1,10 +1,11 @@
 // vorn: write the last part of files, and follow them as they grow.
+#include <unistd.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <unistd.h>
 
 #include "closeout.h"
 #include "config.h"
@@ -66,7 +67,7 @@ int main(int argc, char **argv) {
   if (forever && found_hyphen && isatty(STDIN_FILENO))
     error(0, 0, _("warning: following standard input indefinitely is ineffective"));
 
-  if (n_units == 0 && !forever && !from_start) return EXIT_SUCCESS;
+  if (n_units == 0 && !forever && !from_start) exit(EXIT_SUCCESS);
 
   File_spec *F = static_cast<File_spec *>(xnmalloc(n_files, sizeof *F));
   file_specs = F;
@@ -84,5 +85,5 @@ int main(int argc, char **argv) {
   }
 
   if (have_read_stdin && close(STDIN_FILENO) < 0) error(EXIT_FAILURE, errno, "-");
-  return ok ? EXIT_SUCCESS : EXIT_FAILURE;
+  exit(ok ? EXIT_SUCCESS : EXIT_FAILURE);
 }

@@ -1,11 +1,12 @@
 // The command line: options, and the historical forms that pack the count, the unit
 // and the follow flag into one first argument.
+#include <getopt.h>
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <getopt.h>
 
 #include "argmatch.h"
 #include "c-strtod.h"
@@ -84,11 +85,11 @@ bool parse_obsolete_option(int argc, const char *const *argv, uintmax_t *n_units
       break;
     case '-':
       // Under the newer standard "-" is standard input and -c takes an argument.
-      if (!obsolete_usage && (p[0] == '\0' || (p[0] == 'c' && p[1] == '\0'))) return false;
+      if (!obsolete_usage && (p[0] == '\0' || (p[0] == 'c' && p[1] == '\0')))
+        return false;
       t_from_start = false;
       break;
-    default:
-      return false;
+    default: return false;
   }
 
   n_string = p;
@@ -96,17 +97,10 @@ bool parse_obsolete_option(int argc, const char *const *argv, uintmax_t *n_units
   n_string_end = p;
 
   switch (*p) {
-    case 'b':
-      default_count *= 512;
-      [[fallthrough]];
-    case 'c':
-      t_count_lines = false;
-      [[fallthrough]];
-    case 'l':
-      p++;
-      break;
-    default:
-      break;
+    case 'b': default_count *= 512; [[fallthrough]];
+    case 'c': t_count_lines = false; [[fallthrough]];
+    case 'l': p++; break;
+    default: break;
   }
 
   if (*p == 'f') {
@@ -166,9 +160,7 @@ void parse_options(int argc, char **argv, uintmax_t *n_units, header_mode *heade
               argmatch_die)];
         break;
 
-      case OPT_RETRY:
-        reopen_inaccessible_files = true;
-        break;
+      case OPT_RETRY: reopen_inaccessible_files = true; break;
 
       case OPT_MAX_UNCHANGED_STATS:
         if (xstrtoumax(optarg, nullptr, 10, &max_n_unchanged_stats_between_opens, "") !=
@@ -177,9 +169,7 @@ void parse_options(int argc, char **argv, uintmax_t *n_units, header_mode *heade
                 _("%s: invalid maximum number of unchanged stats between opens"), optarg);
         break;
 
-      case OPT_DISABLE_INOTIFY:
-        disable_inotify = true;
-        break;
+      case OPT_DISABLE_INOTIFY: disable_inotify = true; break;
 
       case OPT_PID: {
         unsigned long value;
@@ -189,17 +179,11 @@ void parse_options(int argc, char **argv, uintmax_t *n_units, header_mode *heade
         break;
       }
 
-      case OPT_PRESUME_INPUT_PIPE:
-        presume_input_pipe = true;
-        break;
+      case OPT_PRESUME_INPUT_PIPE: presume_input_pipe = true; break;
 
-      case 'q':
-        *header_mode = never;
-        break;
+      case 'q': *header_mode = never; break;
 
-      case 'v':
-        *header_mode = always;
-        break;
+      case 'v': *header_mode = always; break;
 
       case 's': {
         double s;
@@ -209,8 +193,7 @@ void parse_options(int argc, char **argv, uintmax_t *n_units, header_mode *heade
         break;
       }
 
-      case OPT_HELP:
-        usage(EXIT_SUCCESS);
+      case OPT_HELP: usage(EXIT_SUCCESS);
 
       case OPT_VERSION:
         version_etc(stdout, "vorn", PACKAGE_NAME, Version, AUTHOR_1, AUTHOR_2, AUTHOR_3,
@@ -230,8 +213,7 @@ void parse_options(int argc, char **argv, uintmax_t *n_units, header_mode *heade
         error(EXIT_FAILURE, 0, _("option used in invalid context -- %c"), c);
         break;
 
-      default:
-        usage(EXIT_FAILURE);
+      default: usage(EXIT_FAILURE);
     }
   }
 

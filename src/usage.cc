@@ -59,10 +59,11 @@ void usage(int status) {
            "                             (this is the usual case of rotated log files);\n"
            "                             with inotify, this option is rarely useful\n"),
          DEFAULT_N_LINES, 5);
-  fputs(_("      --pid=PID            with -f, terminate after process ID, PID dies\n"
-          "  -q, --quiet, --silent    never output headers giving file names\n"
-          "      --retry              keep trying to open a file if it is inaccessible\n"),
-        stdout);
+  fputs(
+      _("      --pid=PID            with -f, terminate after process ID, PID dies\n"
+        "  -q, --quiet, --silent    never output headers giving file names\n"
+        "      --retry              keep trying to open a file if it is inaccessible\n"),
+      stdout);
   fputs(_("  -s, --sleep-interval=N   with -f, sleep for approximately N seconds\n"
           "                             (default 1.0) between iterations;\n"
           "                             with inotify and --pid=P, check process P at\n"
