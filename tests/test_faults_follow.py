@@ -133,15 +133,17 @@ class LoopFailures(FollowFaultTestCase):
         self.assertEqual(bg.err(), message)
 
     def test_interrupted_sleep_and_read_are_repeated(self):
-        inj = self.inject("nanosleep:EINTR:times=2;read:EINTR:file=a:times=2")
+        # A sleep that fails without saying why counts as interrupted too.
+        inj = self.inject("nanosleep:EINTR:times=2;nanosleep:0:times=1;"
+                          "read:EINTR:file=a:times=2")
         bg = self.start(["-s", "0.02", "-n", "0", "-f", "a"], inj)
-        self.assertTrue(bg.wait_out(lambda o: len(inj.injected()) >= 2))
+        self.assertTrue(bg.wait_out(lambda o: len(inj.injected()) >= 3))
         self.append("a", b"4\n")
         self.assertTrue(bg.wait_out(lambda o: o == b"4\n"))
         self.assertIsNone(bg.proc.poll())
         self.assertEqual(bg.err(), b"")
         self.assertEqual(sorted(line.split()[0] for line in inj.injected()),
-                         ["nanosleep", "nanosleep", "read", "read"])
+                         ["nanosleep", "nanosleep", "nanosleep", "read", "read"])
 
 
 class PidProbe(FollowFaultTestCase):

@@ -72,7 +72,7 @@ static const struct errno_name errno_names[] = {
     {"EBADF", EBADF},   {"EAGAIN", EAGAIN}, {"ENOMEM", ENOMEM},       {"EACCES", EACCES},
     {"EINVAL", EINVAL}, {"EMFILE", EMFILE}, {"ENFILE", ENFILE},       {"ENOSPC", ENOSPC},
     {"ESPIPE", ESPIPE}, {"ENOSYS", ENOSYS}, {"EOVERFLOW", EOVERFLOW}, {"ESTALE", ESTALE},
-    {NULL, 0}};
+    {"0", 0},           {NULL, 0}};
 
 #define MAX_RULES 16
 #define MAX_TRACKED_FDS 4096
