@@ -8,7 +8,7 @@ import sys
 import unittest
 
 from followtest import TIMEOUT, FollowTestCase, append, replace
-from vorntest import run, wait_for
+from vorntest import run, unprivileged_user
 
 NOENT_B = b"vorn: cannot open 'b' for reading: No such file or directory\n"
 
@@ -190,6 +190,29 @@ class Ending(FollowTestCase):
             writer.wait()
         self.assertEqual(f.finish(), 0)
         self.assertEqual((f.out(), f.err()), (b"a1\nx\ny\n", b""))
+
+    def test_pid_already_dead_at_start(self):
+        self.write("a", "a1\n")
+        gone = subprocess.Popen([sys.executable, "-c", ""])
+        gone.wait()
+        f = self.follow(["-f", "-s", "0.02", f"--pid={gone.pid}", "a"])
+        self.assertEqual(f.finish(), 0)
+        self.assertEqual((f.out(), f.err()), (b"a1\n", b""))
+
+    def test_pid_owned_by_another_user_counts_as_alive(self):
+        user = unprivileged_user()
+        if user is None:
+            self.skipTest("needs root and an unprivileged account")
+        a = self.write("a", "a1\n")
+        writer = sleeper(self)
+        # Probing a process of another user fails with EPERM: it is still there.
+        f = self.follow(["-f", "-s", "0.02", f"--pid={writer.pid}", "a"], user=user)
+        out = b"a1\n"
+        f.wait_out(out)
+        for _ in range(3):
+            out = self.tick(f, a, out)
+        f.stop()
+        self.assertEqual(f.err(), b"")
 
     def test_no_files_remaining_once_the_last_name_fails(self):
         cases = [
