@@ -83,13 +83,7 @@ class Appends(FollowTestCase):
         self.assertEqual(f.err(), b"")
 
     def test_standard_input_on_a_pipe_is_not_followed(self):
-        r, w = os.pipe()
-        os.write(w, b"1\n2\n")
-        os.close(w)
-        try:
-            self.assertEqual(run(["-f", "-s", "0.02"], stdin=r), (0, b"1\n2\n", b""))
-        finally:
-            os.close(r)
+        self.assertEqual(run(["-f", "-s", "0.02"], input=b"1\n2\n"), (0, b"1\n2\n", b""))
 
 
 class Truncation(FollowTestCase):
