@@ -16,16 +16,6 @@ def require_interposer(test):
                                "VORN_FAILINJECT does not name the built interposer")(test)
 
 
-def run_vorn(args, input=None, stdin=subprocess.DEVNULL, extra_env=None, cwd=None,
-             timeout=60, **kw):
-    """Runs vorn with ARGS in the C locale; returns (status, stdout, stderr) bytes."""
-    p = subprocess.run(["vorn"] + list(args), executable=binary(),
-                       stdin=None if input is not None else stdin, input=input,
-                       stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                       env=env(**(extra_env or {})), cwd=cwd, timeout=timeout, **kw)
-    return p.returncode, p.stdout, p.stderr
-
-
 class Injection:
     """Rules for the interposer, with a log of the failures it really injected."""
 

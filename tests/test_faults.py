@@ -5,9 +5,8 @@ import os
 import subprocess
 import unittest
 
-from faultinject import (FAILINJECT, LAUNCH_EMPTY_ARGV, Injection, require_interposer,
-                         run_vorn)
-from vorntest import TempDirTestCase, binary, env
+from faultinject import FAILINJECT, LAUNCH_EMPTY_ARGV, Injection, require_interposer
+from vorntest import TempDirTestCase, binary, env, run
 
 EIO = "Input/output error"
 
@@ -28,7 +27,7 @@ class FaultTestCase(TempDirTestCase):
 
     def run_injected(self, args, rules, **kw):
         inj = self.inject(rules)
-        status, out, err = run_vorn(args, extra_env=inj.env, cwd=self.dir, **kw)
+        status, out, err = run(args, extra_env=inj.env, cwd=self.dir, **kw)
         return status, out, err, inj.injected()
 
 

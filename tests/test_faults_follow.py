@@ -5,8 +5,8 @@ import os
 import subprocess
 import unittest
 
-from faultinject import Background, Injection, require_interposer, run_vorn
-from vorntest import TempDirTestCase
+from faultinject import Background, Injection, require_interposer
+from vorntest import TempDirTestCase, run
 
 EIO = "Input/output error"
 
@@ -55,7 +55,7 @@ class NonblockingMode(FollowFaultTestCase):
         for case, files, rule, message in cases:
             with self.subTest(case):
                 inj = self.inject(rule)
-                status, out, err = run_vorn(["-n", "0", "-s", "0.01", "-f"] + files,
+                status, out, err = run(["-n", "0", "-s", "0.01", "-f"] + files,
                                             extra_env=inj.env, cwd=self.dir, timeout=30)
                 self.assertEqual((status, err), (1, f"vorn: {message}\n".encode()))
 
@@ -64,7 +64,7 @@ class LoopFailures(FollowFaultTestCase):
     def test_failed_stat_of_an_open_input_closes_it(self):
         # The two stats of the first pass succeed; the loop's first one fails once.
         rule = "fstat:EIO:file=a:nth=3:times=1"
-        status, out, err = run_vorn(["-s", "0.02", "-n", "0", "-f", "a"],
+        status, out, err = run(["-s", "0.02", "-n", "0", "-f", "a"],
                                     extra_env=self.inject(rule).env, cwd=self.dir,
                                     timeout=30)
         # Nothing else to follow; the status is that of the first pass.
