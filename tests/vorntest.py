@@ -1,4 +1,5 @@
 """Shared helpers for the end-to-end tests of the built vorn binary."""
+import atexit
 import os
 import pwd
 import shutil
@@ -20,6 +21,7 @@ def shared_dir():
     global _shared_dir
     if _shared_dir is None:
         _shared_dir = tempfile.mkdtemp(prefix="vorn-e2e-")
+        atexit.register(shutil.rmtree, _shared_dir, ignore_errors=True)
         os.chmod(_shared_dir, 0o755)
         shutil.copy2(VORN, os.path.join(_shared_dir, "vorn"))
         os.chmod(os.path.join(_shared_dir, "vorn"), 0o755)
