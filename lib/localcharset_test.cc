@@ -14,43 +14,13 @@
 #include <string>
 
 #include "c-strcasecmp.h"
+#include "fresh_process.h"
 #include "quotearg.h"
 
 namespace {
 
-// Letters and digits as they are, every other byte as %XX: readable in a failure
-// message and free of regular-expression metacharacters.
-std::string encode(const std::string &s) {
-  std::string out;
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (('a' <= c && c <= 'z') || ('A' <= c && c <= 'Z') || ('0' <= c && c <= '9')) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[4];
-      snprintf(hex, sizeof hex, "%%%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
-// The alias table is read once per process, so every case runs BODY in a newly started
-// copy of this test binary and expects it to return EXPECTED.
-void expect_in_fresh_process(const std::function<std::string()> &body,
-                             const std::string &expected) {
-  const std::string saved_style = GTEST_FLAG_GET(death_test_style);
-  // The threadsafe style re-executes the binary instead of forking the current state.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        fputs(encode(body()).c_str(), stderr);
-        fflush(stderr);
-        _exit(0);
-      },
-      ::testing::ExitedWithCode(0), "^" + encode(expected) + "$");
-  GTEST_FLAG_SET(death_test_style, saved_style.c_str());
-}
+using fresh_process::encode;
+using fresh_process::expect_in_fresh_process;
 
 // A temporary directory holding charset.alias with CONTENT (none when CONTENT is empty).
 class AliasDir {

@@ -1,5 +1,6 @@
 // Quoting of names in messages: the rendering in the C and a UTF-8 locale, the counting
 // of bytes that do not fit, the slots, errno, and the marks a message catalog supplies.
+#include "fresh_process.h"
 #include "quotearg.h"
 
 #include <gtest/gtest.h>
@@ -36,40 +37,8 @@ class LocaleGuard {
   bool ok_;
 };
 
-// Letters and digits as they are, every other byte as %XX: readable in a failure
-// message and free of regular-expression metacharacters.
-std::string encode(const std::string &s) {
-  std::string out;
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (('a' <= c && c <= 'z') || ('A' <= c && c <= 'Z') || ('0' <= c && c <= '9')) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[4];
-      snprintf(hex, sizeof hex, "%%%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
-// Runs BODY in a newly started copy of this test binary, so that what the module keeps
-// for the life of a process (the slots, the alias table) starts from scratch, and
-// expects BODY to return EXPECTED.
-void expect_in_fresh_process(const std::function<std::string()> &body,
-                             const std::string &expected) {
-  const std::string saved_style = GTEST_FLAG_GET(death_test_style);
-  // The threadsafe style re-executes the binary instead of forking the current state.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        fputs(encode(body()).c_str(), stderr);
-        fflush(stderr);
-        _exit(0);
-      },
-      ::testing::ExitedWithCode(0), "^" + encode(expected) + "$");
-  GTEST_FLAG_SET(death_test_style, saved_style.c_str());
-}
+using fresh_process::encode;
+using fresh_process::expect_in_fresh_process;
 
 const std::string lq = "\xe2\x80\x98";  // the UTF-8 opening mark
 const std::string rq = "\xe2\x80\x99";  // the UTF-8 closing mark

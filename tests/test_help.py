@@ -1,11 +1,10 @@
 """--help, --version and the pointer to --help after a command-line error."""
-import locale
 import re
 import subprocess
 import unittest
 
 from cmdline_helpers import TRY_HELP
-from vorntest import binary, env, run
+from vorntest import binary, env, locale_available, run
 
 # Build settings of the default build.
 PACKAGE_NAME = "zorbel"
@@ -65,17 +64,6 @@ def expected_help(full_name, short_name, translation_line=True):
         text += f"Report {short_name} translation bugs to <{TRANSLATION_PAGE}>\n"
     text += f"For complete documentation, run: info zorbel '{short_name} invocation'\n"
     return text.encode()
-
-
-def locale_available(name):
-    saved = locale.setlocale(locale.LC_ALL)
-    try:
-        locale.setlocale(locale.LC_ALL, name)
-        return True
-    except locale.Error:
-        return False
-    finally:
-        locale.setlocale(locale.LC_ALL, saved)
 
 
 def run_to_full_device(args):

@@ -1,5 +1,4 @@
 """The documentation, and an installed tree: program, manual page, Info manual, catalogs."""
-import locale
 import os
 import re
 import shutil
@@ -7,7 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
-from vorntest import env, run
+from vorntest import env, locale_available, run
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MAN_PAGE = os.path.join(SOURCE_DIR, "doc", "vorn.1")
@@ -29,17 +28,6 @@ def roff_text(source):
 def texinfo_text(source):
     """Texinfo source with @var{x} and similar markup reduced to its argument."""
     return re.sub(r"@[a-z]+\{([^{}]*)\}", r"\1", source)
-
-
-def locale_exists(name):
-    saved = locale.setlocale(locale.LC_ALL)
-    try:
-        locale.setlocale(locale.LC_ALL, name)
-        return True
-    except locale.Error:
-        return False
-    finally:
-        locale.setlocale(locale.LC_ALL, saved)
 
 
 def help_text():
@@ -113,7 +101,7 @@ class InstalledTree(unittest.TestCase):
     def german(self):
         if not shutil.which("msgfmt"):
             self.skipTest("msgfmt is not installed, so no catalog was built")
-        if not locale_exists(GERMAN):
+        if not locale_available(GERMAN):
             self.skipTest(f"the locale {GERMAN} does not exist here")
 
     def test_diagnostics_are_german_with_german_quotation_marks(self):

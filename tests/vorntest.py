@@ -1,5 +1,6 @@
 """Shared helpers for the end-to-end tests of the built vorn binary."""
 import atexit
+import locale
 import os
 import pwd
 import shutil
@@ -57,6 +58,18 @@ def run(args, stdin=subprocess.DEVNULL, input=None, extra_env=None, argv0="vorn"
                        input=input, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                        env=e, cwd=cwd, timeout=timeout, **kw)
     return p.returncode, p.stdout, p.stderr
+
+
+def locale_available(name):
+    """True when this system can set the locale NAME."""
+    saved = locale.setlocale(locale.LC_ALL)
+    try:
+        locale.setlocale(locale.LC_ALL, name)
+        return True
+    except locale.Error:
+        return False
+    finally:
+        locale.setlocale(locale.LC_ALL, saved)
 
 
 def unprivileged_user():
