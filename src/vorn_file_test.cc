@@ -45,7 +45,7 @@ class Driver : public ::testing::Test {
   }
 
   // A record as the command line makes it, with NAME set and the rest zero.
-  static File_spec spec(const char *name) {
+  static File_spec new_record(const char *name) {
     File_spec f;
     memset(static_cast<void *>(&f), 0, sizeof f);
     f.name = name;
@@ -71,7 +71,7 @@ class Driver : public ::testing::Test {
 TEST_F(Driver, FollowedRegularFileKeepsItsDescriptor) {
   forever = true;
   TempFile file("a\nb\nc\n");
-  File_spec f = spec(file.path());
+  File_spec f = new_record(file.path());
   f.n_unchanged_stats = 7;
   f.ignore = true;
   const Run r = run(&f, 2);
@@ -102,7 +102,7 @@ TEST_F(Driver, FailedOpen) {
     for (const bool follow : {false, true}) {
       forever = follow;
       reopen_inaccessible_files = retry;
-      File_spec f = spec("/nonexistent/x");
+      File_spec f = new_record("/nonexistent/x");
       f.fd = 5;  // sentinels: only following may change these
       f.dev = 9;
       f.ino = 9;
@@ -137,7 +137,7 @@ TEST_F(Driver, FailedOpen) {
 TEST_F(Driver, DirectoryIsGivenUp) {
   forever = true;
   const int before = open_fd_count();
-  File_spec f = spec("/");
+  File_spec f = new_record("/");
   const Run r = run(&f, 10);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.out, "");
@@ -164,7 +164,7 @@ TEST_F(Driver, StandardInputStaysOpen) {
 
   for (const bool follow : {true, false}) {
     forever = follow;
-    File_spec f = spec("-");
+    File_spec f = new_record("-");
     f.fd = -1;
     const Run r = run(&f, 1);
     SCOPED_TRACE(testing::Message() << "follow " << follow);
@@ -188,7 +188,7 @@ TEST_F(Driver, StandardInputStaysOpen) {
 TEST_F(Driver, NotFollowedInputIsClosed) {
   TempFile file("a\n");
   const int before = open_fd_count();
-  File_spec f = spec(file.path());
+  File_spec f = new_record(file.path());
   const Run r = run(&f, 10);
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.out, "a\n");

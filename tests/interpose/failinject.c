@@ -270,15 +270,15 @@ static void parse_rule(const char *s, const char *end) {
 }
 
 static void configure(void) {
-  const char *spec = getenv("FAILINJECT");
+  const char *rules = getenv("FAILINJECT");
   log_path = getenv("FAILINJECT_LOG");
-  if (spec == NULL) return;
-  const char *end = spec + strlen(spec);
-  while (spec < end) {
-    const char *semi = memchr(spec, ';', (size_t)(end - spec));
+  if (rules == NULL) return;
+  const char *end = rules + strlen(rules);
+  while (rules < end) {
+    const char *semi = memchr(rules, ';', (size_t)(end - rules));
     const char *rend = semi ? semi : end;
-    if (rend > spec) parse_rule(spec, rend);
-    spec = rend + (semi ? 1 : 0);
+    if (rend > rules) parse_rule(rules, rend);
+    rules = rend + (semi ? 1 : 0);
   }
 }
 
