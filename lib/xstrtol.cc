@@ -17,24 +17,14 @@ inline strtol_error operator|(strtol_error a, strtol_error b) {
 }
 inline strtol_error &operator|=(strtol_error &a, strtol_error b) { return a = a | b; }
 
-// The source file as the tree names it (lib/xstrtol.cc), not the absolute path the build
-// happened to compile it from.
-constexpr const char *tree_path(const char *file) {
-  const char *tail = file;
-  for (const char *q = file; *q != '\0'; q++)
-    if (q[0] == '/' && q[1] == 'l' && q[2] == 'i' && q[3] == 'b' && q[4] == '/')
-      tail = q + 1;
-  return tail;
-}
-
 // A bad base is a programming error, caught in every build type: assert() would vanish
 // under NDEBUG, which the release builds define. The text has the shape of a failed
 // assert().
 [[noreturn]] void base_assertion_failed(int line, const char *function) {
   fflush(stdout);
   if (program_name != nullptr) fprintf(stderr, "%s: ", program_name);
-  fprintf(stderr, "%s:%d: %s: Assertion `%s' failed.\n", tree_path(__FILE__), line,
-          function, "0 <= strtol_base && strtol_base <= 36");
+  fprintf(stderr, "%s:%d: %s: Assertion `%s' failed.\n", "lib/xstrtol.cc", line, function,
+          "0 <= strtol_base && strtol_base <= 36");
   abort();
 }
 

@@ -1,12 +1,12 @@
 // The follow loop: poll every input, write what was appended, notice truncation and
 // inputs that went away, and sleep between quiet iterations.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "error.h"
 #include "gettext.h"
@@ -36,8 +36,8 @@ size_t ignore_fifo_and_pipe(File_spec *f, size_t n_files) {
   // it would only hang.
   size_t n_viable = 0;
   for (size_t i = 0; i < n_files; i++) {
-    const bool is_a_fifo_or_pipe = strcmp(f[i].name, "-") == 0 && !f[i].ignore &&
-                                   0 <= f[i].fd && S_ISFIFO(f[i].mode);
+    const bool is_a_fifo_or_pipe =
+        is_stdin_name(f[i].name) && !f[i].ignore && 0 <= f[i].fd && S_ISFIFO(f[i].mode);
     if (is_a_fifo_or_pipe) {
       // The descriptor stays open, and so keeps the loop alive while it is.
       f[i].ignore = true;
@@ -50,8 +50,8 @@ size_t ignore_fifo_and_pipe(File_spec *f, size_t n_files) {
 
 void vorn_forever(File_spec *f, size_t n_files, double sleep_interval) {
   // One non-regular input followed by descriptor can be waited for in read itself.
-  const bool blocking = pid == 0 && follow_mode == Follow_descriptor && n_files == 1 &&
-                        !S_ISREG(f[0].mode);
+  const bool blocking =
+      pid == 0 && follow_mode == Follow_descriptor && n_files == 1 && !S_ISREG(f[0].mode);
   bool writer_is_dead = false;
   // New data needs a header unless it comes from the input whose header was written
   // last; an input that wrote nothing must not inherit another input's header.
@@ -80,11 +80,8 @@ void vorn_forever(File_spec *f, size_t n_files, double sleep_interval) {
             (new_flags != old_flags && fcntl(fd, F_SETFL, new_flags) == -1)) {
           // Some file systems refuse O_NONBLOCK on regular files; their reads do not
           // block anyway, so the switch is simply tried again later.
-          if (S_ISREG(f[i].mode) && errno == EPERM) {
-            // Nothing to do.
-          } else {
+          if (!(S_ISREG(f[i].mode) && errno == EPERM))
             error(EXIT_FAILURE, errno, _("%s: cannot change nonblocking mode"), name);
-          }
         } else {
           f[i].blocking = blocking;
         }

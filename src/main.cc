@@ -66,7 +66,7 @@ int main(int argc, char **argv) {
 
   bool found_hyphen = false;
   for (size_t i = 0; i < n_files; i++)
-    if (strcmp(file[i], "-") == 0) found_hyphen = true;
+    if (is_stdin_name(file[i])) found_hyphen = true;
 
   // When following by name, "-" has no name to reopen.
   if (found_hyphen && follow_mode == Follow_name)

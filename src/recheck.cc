@@ -1,10 +1,10 @@
 // Re-checking a followed name: what does it refer to now? Switch to a new file, report a
 // name that went away or came back, and give up a name that can no longer be followed.
-#include <cassert>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
 
 #include "error.h"
 #include "gettext.h"
@@ -15,7 +15,7 @@
 void recheck(File_spec *f, bool blocking) {
   struct stat new_stats;
   bool ok = true;
-  const bool is_stdin = strcmp(f->name, "-") == 0;
+  const bool is_stdin = is_stdin_name(f->name);
   const bool was_vornable = f->vornable;
   const int prev_errnum = f->errnum;
   bool new_file = false;
@@ -38,8 +38,7 @@ void recheck(File_spec *f, bool blocking) {
       // A failure that repeats on every iteration is reported once.
       error(0, errnum, "%s", pretty_name(f));
     }
-  } else if (!S_ISREG(new_stats.st_mode) && !S_ISFIFO(new_stats.st_mode) &&
-             !S_ISSOCK(new_stats.st_mode) && !S_ISCHR(new_stats.st_mode)) {
+  } else if (!followable_type(new_stats.st_mode)) {
     ok = false;
     f->errnum = -1;
     error(0, 0, _("%s has been replaced with an unvornable file; giving up on this name"),
@@ -63,7 +62,8 @@ void recheck(File_spec *f, bool blocking) {
   } else if (f->ino != new_stats.st_ino || f->dev != new_stats.st_dev) {
     new_file = true;
     if (f->fd == -1) {
-      error(0, 0, _("%s has appeared;  following end of new file"), quote(pretty_name(f)));
+      error(0, 0, _("%s has appeared;  following end of new file"),
+            quote(pretty_name(f)));
     } else {
       close_fd(f->fd, pretty_name(f));
       error(0, 0, _("%s has been replaced;  following end of new file"),

@@ -54,8 +54,8 @@ int start_lines(const char *pretty_filename, int fd, uintmax_t n_lines,
                 memchr(p, '\n', static_cast<size_t>(buffer_end - p)))) != nullptr) {
       ++p;
       if (--n_lines == 0) {
-        // The newline may be the last byte read: then nothing of this read is wanted.
-        if (p < buffer_end) xwrite_stdout(p, static_cast<size_t>(buffer_end - p));
+        // Nothing is written when the newline was the last byte read.
+        xwrite_stdout(p, static_cast<size_t>(buffer_end - p));
         return 0;
       }
     }

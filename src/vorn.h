@@ -55,6 +55,14 @@ constexpr uintmax_t COPY_ONE_READ = UINTMAX_MAX - 1;
 /// Every read asks for at most this many bytes.
 constexpr size_t BUFSIZ_READ = 1024;
 
+/// The operand that names standard input.
+inline bool is_stdin_name(const char *name) { return name[0] == '-' && name[1] == '\0'; }
+
+/// Types whose end can be followed: regular files, FIFOs, sockets, character devices.
+inline bool followable_type(mode_t mode) {
+  return S_ISREG(mode) || S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode);
+}
+
 // Command line (options.cc, usage.cc).
 bool parse_obsolete_option(int argc, const char *const *argv, uintmax_t *n_units);
 void parse_options(int argc, char **argv, uintmax_t *n_units, header_mode *header_mode,

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "error.h"
 #include "gettext.h"
@@ -20,11 +19,6 @@ namespace {
 // False once any header has been written, by the first pass or the follow loop.
 bool first_file = true;
 
-bool is_stdin_name(const char *name) { return strcmp(name, "-") == 0; }
-
-bool followable_type(mode_t mode) {
-  return S_ISREG(mode) || S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode);
-}
 }  // namespace
 
 void write_header(const char *pretty_filename) {

@@ -1,10 +1,10 @@
 """Helpers for the fault-injection tests: the LD_PRELOAD interposer and background runs."""
 import os
 import signal
-import subprocess
 import unittest
 
-from vorntest import binary, env, wait_for
+import vorntest
+from vorntest import wait_for
 
 FAILINJECT = os.environ.get("VORN_FAILINJECT")
 LAUNCH_EMPTY_ARGV = os.environ.get("VORN_LAUNCH_EMPTY_ARGV")
@@ -33,26 +33,12 @@ class Injection:
             return []
 
 
-class Background:
+class Background(vorntest.Background):
     """vorn running in the background, its output going to files that tests poll."""
 
     def __init__(self, dirpath, args, extra_env=None, preexec_fn=None):
-        self.out_path = os.path.join(dirpath, "bg.out")
-        self.err_path = os.path.join(dirpath, "bg.err")
-        self._out = open(self.out_path, "wb")
-        self._err = open(self.err_path, "wb")
-        self.proc = subprocess.Popen(["vorn"] + list(args), executable=binary(),
-                                     stdin=subprocess.DEVNULL, stdout=self._out,
-                                     stderr=self._err, env=env(**(extra_env or {})),
-                                     cwd=dirpath, preexec_fn=preexec_fn)
-
-    def out(self):
-        with open(self.out_path, "rb") as fh:
-            return fh.read()
-
-    def err(self):
-        with open(self.err_path, "rb") as fh:
-            return fh.read()
+        super().__init__(args, dirpath, extra_env=extra_env, cwd=dirpath,
+                         preexec_fn=preexec_fn)
 
     def wait_out(self, predicate, timeout=30.0):
         """Waits until PREDICATE(stdout bytes) holds or the process ends; returns it."""
@@ -63,17 +49,8 @@ class Background:
         return wait_for(lambda: predicate(self.err()) or self.proc.poll() is not None,
                         timeout) and predicate(self.err())
 
-    def wait_exit(self, timeout=30.0):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            return None
-
     def stop(self):
         """Ends the process if it still runs; returns its status."""
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
-        status = self.proc.wait(30)
-        self._out.close()
-        self._err.close()
-        return status
+        return self.proc.wait(30)

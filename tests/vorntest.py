@@ -102,6 +102,39 @@ def wait_for(predicate, timeout=30.0, interval=0.01):
         time.sleep(interval)
 
 
+class Background:
+    """vorn started in the background, its standard output and standard error going to
+    files in DIRECTORY that the test reads as they grow."""
+
+    def __init__(self, args, directory, stdin=subprocess.DEVNULL, extra_env=None,
+                 argv0="vorn", cwd=None, preexec_fn=None):
+        self.out_path = os.path.join(directory, "bg.out")
+        self.err_path = os.path.join(directory, "bg.err")
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.proc = subprocess.Popen([argv0] + list(args), executable=binary(),
+                                         stdin=stdin, stdout=out, stderr=err,
+                                         env=env(**(extra_env or {})), cwd=cwd,
+                                         preexec_fn=preexec_fn)
+
+    def out(self):
+        with open(self.out_path, "rb") as fh:
+            return fh.read()
+
+    def err(self):
+        with open(self.err_path, "rb") as fh:
+            return fh.read()
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, timeout=30.0):
+        """The exit status, or None when the program is still running after TIMEOUT."""
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+
 class TempDirTestCase(unittest.TestCase):
     """A test case with a fresh world-readable temporary directory in self.dir."""
 
