@@ -10,6 +10,7 @@
 #include <string>
 
 #include "progname.h"
+#include "test_support.h"
 
 namespace {
 
@@ -78,9 +79,9 @@ class ArgmatchReport : public ::testing::Test {
   // Runs FN with standard error sent to a temporary file; returns what was written.
   template <typename Fn>
   static std::string stderr_of(Fn fn) {
-    ::testing::internal::CaptureStderr();
+    Capture err(STDERR_FILENO);
     fn();
-    return ::testing::internal::GetCapturedStderr();
+    return err.finish();
   }
 
  private:

@@ -124,6 +124,25 @@ TEST(LocaleCharset, AliasToUtf8ChangesTheMarks) {
       "\xe2\x80\x98\\303\\251'\xe2\x80\x99");
 }
 
+// GB18030 is recognised whatever the case of its name; here the alias table supplies it.
+TEST(QuoteCharset, Gb18030InLowerCase) {
+  expect_in_fresh_process(
+      [] {
+        AliasDir dir("ANSI_X3.4-1968 gb18030\n");
+        setenv("CHARSETALIASDIR", dir.path().c_str(), 1);
+        setlocale(LC_ALL, "C");
+        // The closing mark A1 AF inside the name: in the C locale its bytes are not
+        // printable, so they are escaped and get no extra backslash.
+        std::string r = quote("a");
+        r += "|";
+        r += quote("x\xa1\xafy");
+        return r;
+      },
+      "\xa1\xae"
+      "a\xa1\xaf|\xa1\xae"
+      "x\\241\\257y\xa1\xaf");
+}
+
 TEST(CStrcasecmp, FoldsAsciiLettersOnly) {
   const struct {
     const char *a;

@@ -1,6 +1,5 @@
 // Quoting of names in messages: the rendering in the C and a UTF-8 locale, the counting
 // of bytes that do not fit, the slots, errno, and the marks a message catalog supplies.
-#include "fresh_process.h"
 #include "quotearg.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +17,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+
+#include "fresh_process.h"
 
 namespace {
 
@@ -271,32 +272,6 @@ TEST(QuoteCatalog, TranslatedMarks) {
   std::filesystem::remove_all(dir);
   if (result.empty()) GTEST_SKIP() << "no locale here looks up message catalogs";
   EXPECT_EQ(result, "<<a\\>>b>>|<<a>>>|<<it's>>|<<x\\>\\>>y>>|<<\\n>>|<<a>>>");
-}
-
-// GB18030 is recognised whatever the case of its name; here the alias table supplies it.
-TEST(QuoteCharset, Gb18030InLowerCase) {
-  expect_in_fresh_process(
-      [] {
-        char dir_template[] = "/tmp/quotearg-alias-XXXXXX";
-        if (mkdtemp(dir_template) == nullptr) return std::string("mkdtemp failed");
-        const std::filesystem::path dir = dir_template;
-        FILE *f = fopen((dir / "charset.alias").c_str(), "w");
-        if (f == nullptr) return std::string("fopen failed");
-        fputs("ANSI_X3.4-1968 gb18030\n", f);
-        fclose(f);
-        setenv("CHARSETALIASDIR", dir.c_str(), 1);
-        setlocale(LC_ALL, "C");
-        // The closing mark A1 AF inside the name: in the C locale its bytes are not
-        // printable, so they are escaped and get no extra backslash.
-        std::string r = quote("a");
-        r += "|";
-        r += quote("x\xa1\xafy");
-        std::filesystem::remove_all(dir);
-        return r;
-      },
-      "\xa1\xae"
-      "a\xa1\xaf|\xa1\xae"
-      "x\\241\\257y\xa1\xaf");
 }
 
 }  // namespace

@@ -132,23 +132,28 @@ std::string Describe(const Case &c) {
          c.text + '"';
 }
 
-void ExpectEnd(const Case &c, const char *end, const char *untouched) {
+// Runs CONVERT on case C with an end pointer the caller had set, checks the status, the
+// stored value and the end position, and returns the stored value.
+template <typename T>
+T ExpectCase(strtol_error (*convert)(const char *, char **, int, T *, const char *),
+             const Case &c) {
+  char untouched[] = "caller's";
+  char *end = untouched;
+  T value = kSentinel;
+  EXPECT_EQ(convert(c.text, &end, 10, &value, c.suffixes), c.status);
+  EXPECT_EQ(value, c.status == LONGINT_INVALID ? kSentinel : c.value);
   if (c.end == kUntouched) {
     EXPECT_EQ(end, untouched);
   } else if (c.end != kUnspecified) {
     EXPECT_EQ(end - c.text, c.end);
   }
+  return value;
 }
 
 TEST(Xstrtoumax, CasesTable) {
   for (const Case &c : kCases) {
     SCOPED_TRACE(Describe(c));
-    char untouched[] = "caller's";
-    char *end = untouched;
-    uintmax_t value = kSentinel;
-    EXPECT_EQ(xstrtoumax(c.text, &end, 10, &value, c.suffixes), c.status);
-    EXPECT_EQ(value, c.status == LONGINT_INVALID ? kSentinel : c.value);
-    ExpectEnd(c, end, untouched);
+    const uintmax_t value = ExpectCase(xstrtoumax, c);
 
     // Without an end pointer the results are the same.
     uintmax_t value_no_ptr = kSentinel;
@@ -162,12 +167,7 @@ TEST(Xstrtoul, SameResultsAsXstrtoumax) {
   static_assert(std::numeric_limits<unsigned long>::max() == UINTMAX_MAX);
   for (const Case &c : kCases) {
     SCOPED_TRACE(Describe(c));
-    char untouched[] = "caller's";
-    char *end = untouched;
-    unsigned long value = kSentinel;
-    EXPECT_EQ(xstrtoul(c.text, &end, 10, &value, c.suffixes), c.status);
-    EXPECT_EQ(value, c.status == LONGINT_INVALID ? kSentinel : c.value);
-    ExpectEnd(c, end, untouched);
+    ExpectCase(xstrtoul, c);
   }
 }
 
