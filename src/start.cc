@@ -17,8 +17,7 @@ int start_bytes(const char *pretty_filename, int fd, uintmax_t n_bytes,
     const size_t bytes_read = safe_read(fd, buffer, BUFSIZ_READ);
     if (bytes_read == 0) return -1;
     if (bytes_read == SAFE_READ_ERROR) {
-      const int read_errno = errno;
-      error(0, read_errno, _("error reading %s"), quote(pretty_filename));
+      error(0, errno, _("error reading %s"), quote(pretty_filename));
       return 1;
     }
     *read_pos += bytes_read;
@@ -42,8 +41,7 @@ int start_lines(const char *pretty_filename, int fd, uintmax_t n_lines,
     const size_t bytes_read = safe_read(fd, buffer, BUFSIZ_READ);
     if (bytes_read == 0) return -1;
     if (bytes_read == SAFE_READ_ERROR) {
-      const int read_errno = errno;
-      error(0, read_errno, _("error reading %s"), quote(pretty_filename));
+      error(0, errno, _("error reading %s"), quote(pretty_filename));
       return 1;
     }
     *read_pos += bytes_read;

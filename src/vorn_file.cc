@@ -18,7 +18,6 @@
 namespace {
 // False once any header has been written, by the first pass or the follow loop.
 bool first_file = true;
-
 }  // namespace
 
 void write_header(const char *pretty_filename) {
