@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,10 +20,6 @@
 // reachable for leak checkers, which run after main has returned.
 File_spec *file_specs;
 
-namespace {
-constexpr size_t OUTPUT_BUFFER_SIZE = 64 * 1024;
-}  // namespace
-
 int main(int argc, char **argv) {
   header_mode header_mode = multiple_files;
   bool ok = true;
@@ -38,9 +33,6 @@ int main(int argc, char **argv) {
   atexit(close_stdout);
   // No allocation may end the program with anything but "memory exhausted".
   std::set_new_handler(xalloc_die);
-  // Data is copied in 1024-byte reads; a large output buffer turns them into few writes.
-  // A terminal keeps its line buffering.
-  if (!isatty(STDOUT_FILENO)) setvbuf(stdout, nullptr, _IOFBF, OUTPUT_BUFFER_SIZE);
 
   have_read_stdin = false;
   count_lines = true;
