@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "progname.h"
+#include "test_support.h"
 #include "vorn.h"
 
 namespace strategy_check {
@@ -186,30 +187,18 @@ struct Mode {
 /// line; from the start, COUNT is the number of newline-terminated lines or of bytes to
 /// skip.
 inline std::string model(std::string_view content, uintmax_t count, Mode mode) {
-  if (!mode.lines) {
-    const uintmax_t size = content.size();
-    if (mode.from_start) return count >= size ? "" : std::string(content.substr(count));
-    return std::string(content.substr(size - std::min(count, size)));
-  }
-  std::vector<std::string_view> lines;
-  for (size_t begin = 0; begin < content.size();) {
+  if (!mode.from_start)
+    return mode.lines ? last_lines_of(content, count) : last_bytes_of(content, count);
+  if (!mode.lines)
+    return count >= content.size() ? "" : std::string(content.substr(count));
+  // Skip COUNT newline-terminated lines; an unterminated last line is never skipped.
+  size_t begin = 0;
+  for (uintmax_t skipped = 0; skipped < count; skipped++) {
     const size_t nl = content.find('\n', begin);
-    const size_t end = nl == std::string_view::npos ? content.size() : nl + 1;
-    lines.push_back(content.substr(begin, end - begin));
-    begin = end;
+    if (nl == std::string_view::npos) return "";
+    begin = nl + 1;
   }
-  size_t first;
-  if (mode.from_start) {
-    size_t terminated = lines.size();
-    if (terminated > 0 && lines.back().back() != '\n') --terminated;
-    if (count > terminated) return "";
-    first = static_cast<size_t>(count);
-  } else {
-    first = count >= lines.size() ? 0 : lines.size() - static_cast<size_t>(count);
-  }
-  std::string out;
-  for (size_t i = first; i < lines.size(); i++) out.append(lines[i]);
-  return out;
+  return std::string(content.substr(begin));
 }
 
 /// The result of one call of vorn.
