@@ -11,6 +11,7 @@
 set(CPACK_PACKAGE_NAME "vorn")
 set(CPACK_PACKAGE_VENDOR "${VORN_RIGHTS_HOLDER}")
 set(CPACK_PACKAGE_VERSION "${VORN_VERSION_STRING}")
+# Also the Debian package's Maintainer field.
 set(CPACK_PACKAGE_CONTACT "The vorn developers <vorn@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "output the last part of files, and follow them as they grow")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -26,7 +27,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR "DEB")
 
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The vorn developers <vorn@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
