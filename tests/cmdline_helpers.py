@@ -1,22 +1,8 @@
-"""Helpers for the command-line tests: background runs, dead processes, raw runs."""
-import subprocess
-
+"""Helpers for the command-line tests: the pointer to --help and background runs."""
 import vorntest
 from vorntest import wait_for
 
 TRY_HELP = b"Try 'vorn --help' for more information.\n"
-
-
-def dead_pid():
-    """The process ID of a child that has already exited and been reaped."""
-    p = subprocess.Popen(["true"])
-    p.wait()
-    return p.pid
-
-
-def lines(first, last):
-    """The text of the numbered lines FIRST to LAST, one per line, as bytes."""
-    return "".join(f"{i}\n" for i in range(first, last + 1)).encode()
 
 
 class Background(vorntest.Background):
@@ -32,8 +18,3 @@ class Background(vorntest.Background):
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait()
-
-
-def append(path, data):
-    with open(path, "ab") as fh:
-        fh.write(data)

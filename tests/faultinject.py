@@ -4,10 +4,12 @@ import signal
 import unittest
 
 import vorntest
-from vorntest import wait_for
+from vorntest import run, wait_for
 
 FAILINJECT = os.environ.get("VORN_FAILINJECT")
 LAUNCH_EMPTY_ARGV = os.environ.get("VORN_LAUNCH_EMPTY_ARGV")
+
+EIO = "Input/output error"
 
 
 def require_interposer(test):
@@ -31,6 +33,27 @@ class Injection:
                 return fh.read().splitlines()
         except FileNotFoundError:
             return []
+
+
+@require_interposer
+class FaultTestCase(vorntest.TempDirTestCase):
+    """A temporary directory holding file a with three lines, and injected runs."""
+
+    def setUp(self):
+        super().setUp()
+        self.a = self.write("a", "1\n2\n3\n")
+        self.n_runs = 0
+
+    def inject(self, rules):
+        # A log of its own for every run, so that subtests do not add up.
+        self.n_runs += 1
+        return Injection(self.path(f"inject{self.n_runs}.log"), rules)
+
+    def run_injected(self, args, rules, **kw):
+        """Runs vorn in the directory with RULES; returns (status, stdout, stderr, log)."""
+        inj = self.inject(rules)
+        status, out, err = run(args, extra_env=inj.env, cwd=self.dir, **kw)
+        return status, out, err, inj.injected()
 
 
 class Background(vorntest.Background):

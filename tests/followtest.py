@@ -5,7 +5,7 @@ import subprocess
 import tempfile
 from contextlib import contextmanager
 
-from vorntest import TempDirTestCase, as_user, binary, env, wait_for
+from vorntest import TempDirTestCase, append, as_user, binary, env, to_bytes, wait_for
 
 # Generous: CI may run these under sanitizers on two busy cores.
 TIMEOUT = 60.0
@@ -106,16 +106,11 @@ def _proc_state(pid):
         return fh.read().rsplit(")", 1)[1].split()[0]
 
 
-def append(path, data):
-    with open(path, "ab") as fh:
-        fh.write(data.encode() if isinstance(data, str) else data)
-
-
 def replace(path, data):
     """Rewrites PATH in place (same inode) with DATA."""
     with open(path, "r+b") as fh:
         fh.truncate(0)
-        fh.write(data.encode() if isinstance(data, str) else data)
+        fh.write(to_bytes(data))
 
 
 class FollowTestCase(TempDirTestCase):

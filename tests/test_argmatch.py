@@ -1,9 +1,9 @@
 """A bad --follow word, and names quoted in messages, as the built program shows them."""
 import unittest
 
+from cmdline_helpers import TRY_HELP
 from vorntest import TempDirTestCase, run
 
-TRY_HELP = b"Try 'vorn --help' for more information.\n"
 LQ = "\u2018".encode()
 RQ = "\u2019".encode()
 

@@ -4,13 +4,7 @@ import os
 import subprocess
 import unittest
 
-from vorntest import TempDirTestCase, as_user, binary, env, run, unprivileged_user
-
-
-def last_lines(data, n):
-    """The last N lines of DATA; a final run without a newline counts as a line."""
-    lines = data.splitlines(keepends=True)
-    return b"".join(lines[-n:]) if n else b""
+from vorntest import TempDirTestCase, as_user, last_lines, lines, run, unprivileged_user
 
 
 def make_data(size, line_length, final_newline):
@@ -28,10 +22,7 @@ def run_with_closed(args, fds, stdin=subprocess.DEVNULL):
     def close_them():
         for fd in fds:
             os.close(fd)
-    p = subprocess.run(["vorn"] + list(args), executable=binary(), env=env(),
-                       stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                       preexec_fn=close_them, timeout=60)
-    return p.returncode, p.stdout, p.stderr
+    return run(args, stdin=stdin, preexec_fn=close_them)
 
 
 class LastLinesOfFiles(TempDirTestCase):
@@ -44,8 +35,7 @@ class LastLinesOfFiles(TempDirTestCase):
             (b"no newline", [], b"no newline"),
             (b"", [], b""),
             (b"a\0b\nc\0\n\0", ["-n", "2"], b"c\0\n\0"),
-            ("".join(f"{i}\n" for i in range(1, 31)).encode(), [],
-             "".join(f"{i}\n" for i in range(21, 31)).encode()),
+            (lines(1, 30), [], lines(21, 30)),
         ]
         for data, args, want in cases:
             with self.subTest(data=data, args=args):
@@ -121,11 +111,8 @@ class Headers(TempDirTestCase):
         if user is None:
             self.skipTest("needs root to drop privileges")
         self.write("secret", "s\n", mode=0o600)
-        p = subprocess.run(["vorn", "secret"], executable=binary(), env=env(),
-                           cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, preexec_fn=as_user(*user), timeout=60)
         self.assertEqual(
-            (p.returncode, p.stdout, p.stderr),
+            run(["secret"], cwd=self.dir, preexec_fn=as_user(*user)),
             (1, b"", b"vorn: cannot open 'secret' for reading: Permission denied\n"))
 
 
@@ -144,10 +131,8 @@ class OutputErrors(TempDirTestCase):
         ]
         for args, want in cases:
             with self.subTest(args=args), open("/dev/full", "wb") as full:
-                p = subprocess.run(["vorn"] + args, executable=binary(), env=env(),
-                                   stdin=subprocess.DEVNULL, stdout=full,
-                                   stderr=subprocess.PIPE, timeout=60)
-                self.assertEqual((p.returncode, p.stderr), (1, want))
+                status, _, err = run(args, stdout=full)
+                self.assertEqual((status, err), (1, want))
 
     def test_standard_output_closed(self):
         f = self.write("f", "data\n")

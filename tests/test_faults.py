@@ -5,35 +5,22 @@ import os
 import subprocess
 import unittest
 
-from faultinject import FAILINJECT, LAUNCH_EMPTY_ARGV, Injection, require_interposer
-from vorntest import TempDirTestCase, binary, env, run
+import faultinject
+from faultinject import EIO, FAILINJECT, LAUNCH_EMPTY_ARGV
+from vorntest import TempDirTestCase, binary, env, lines
 
-EIO = "Input/output error"
 
-
-@require_interposer
-class FaultTestCase(TempDirTestCase):
+class FaultTestCase(faultinject.FaultTestCase):
     def setUp(self):
         super().setUp()
-        self.a = self.write("a", "1\n2\n3\n")
         self.b = self.write("b", "b\n")
         self.long_line = self.write("long", "line\n" + "y" * 1500)
         self.big = self.write("big", "1\n2\n" + "z" * 3000)
 
-    def inject(self, rules):
-        # A log of its own for every run, so that subtests do not add up.
-        self.n_runs = getattr(self, "n_runs", 0) + 1
-        return Injection(self.path(f"inject{self.n_runs}.log"), rules)
-
-    def run_injected(self, args, rules, **kw):
-        inj = self.inject(rules)
-        status, out, err = run(args, extra_env=inj.env, cwd=self.dir, **kw)
-        return status, out, err, inj.injected()
-
 
 class ReadErrors(FaultTestCase):
     def test_error_while_locating_the_part_warns_and_the_next_input_goes_on(self):
-        pipe_data = "".join(f"{i}\n" for i in range(1000))
+        pipe_data = lines(0, 999)
         cases = [
             # (case, args, stdin data, rule, header of the failing input, b's part)
             ("last block of a file", ["-n", "2", "a", "b"], None, "read:EIO:file=a", "a",
@@ -52,8 +39,7 @@ class ReadErrors(FaultTestCase):
         ]
         for case, args, data, rule, name, rest in cases:
             with self.subTest(case):
-                status, out, err, log = self.run_injected(
-                    args, rule, input=data.encode() if data is not None else None)
+                status, out, err, log = self.run_injected(args, rule, input=data)
                 self.assertEqual(out, f"==> {name} <==\n\n==> b <==\n{rest}".encode())
                 self.assertEqual(err, f"vorn: error reading '{name}': {EIO}\n".encode())
                 self.assertEqual(status, 1)
@@ -67,13 +53,12 @@ class ReadErrors(FaultTestCase):
             ("bytes from the end", ["-c", "4", "a", "b"], None, "read:EIO:file=a", "a", ""),
             ("after skipped lines", ["-n", "+2", "big", "b"], None,
              "read:EIO:file=big:nth=2", "big", "2\n" + "z" * 1020),
-            ("a pipe from its start", ["-c", "+1", "-", "b"], "data\n", "read:EIO:fd=0",
+            ("a pipe from its start", ["-c", "+1", "-", "b"], b"data\n", "read:EIO:fd=0",
              "standard input", ""),
         ]
         for case, args, data, rule, name, written in cases:
             with self.subTest(case):
-                status, out, err, log = self.run_injected(
-                    args, rule, input=data.encode() if data is not None else None)
+                status, out, err, log = self.run_injected(args, rule, input=data)
                 # b is never reached.
                 self.assertEqual(out, f"==> {name} <==\n{written}".encode())
                 self.assertEqual(err, f"vorn: error reading '{name}': {EIO}\n".encode())
@@ -89,7 +74,7 @@ class ReadErrors(FaultTestCase):
         self.assertEqual(log, ["read EAGAIN fd=3"])
 
     def test_interrupted_reads_are_repeated(self):
-        pipe_data = "".join(f"{i}\n" for i in range(1000))
+        pipe_data = lines(0, 999)
         cases = [
             ("last lines of a file", ["-n", "2", "long"], None, "read:EINTR:file=long",
              "line\n" + "y" * 1500),
@@ -103,9 +88,8 @@ class ReadErrors(FaultTestCase):
         for case, args, data, rule, expected in cases:
             with self.subTest(case):
                 # Interrupted twice in a row, then the call goes through.
-                status, out, err, log = self.run_injected(
-                    args, rule + ":times=2",
-                    input=data.encode() if data is not None else None)
+                status, out, err, log = self.run_injected(args, rule + ":times=2",
+                                                          input=data)
                 self.assertEqual((status, out, err), (0, expected.encode(), b""))
                 self.assertEqual(len(log), 2)
                 self.assertTrue(all(line.startswith("read EINTR") for line in log))
@@ -187,11 +171,11 @@ class CloseErrors(FaultTestCase):
 
 class MemoryExhausted(FaultTestCase):
     def test_allocation_failure_ends_the_program(self):
-        lines = "".join(f"{i}\n" for i in range(30000)).encode()
+        many = lines(0, 29999)
         cases = [
-            ("a line buffer of a stream", ["-n", "100000"], lines,
+            ("a line buffer of a stream", ["-n", "100000"], many,
              "malloc:ENOMEM:minsize=1024:nth=3"),
-            ("a byte buffer of a stream", ["--bytes=100000"], lines,
+            ("a byte buffer of a stream", ["--bytes=100000"], many,
              "malloc:ENOMEM:minsize=1024:nth=3"),
             # 5000 records of at least 40 bytes each.
             ("the records of the inputs", [f"f{i}" for i in range(5000)], b"",

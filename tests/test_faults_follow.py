@@ -2,34 +2,17 @@
 read, seek and close errors in the loop and the re-check, the sleep, and the probe of
 the --pid process."""
 import os
-import subprocess
 import unittest
 
-from faultinject import Background, Injection, require_interposer
-from vorntest import TempDirTestCase, run
-
-EIO = "Input/output error"
+from faultinject import EIO, Background, FaultTestCase
+from vorntest import append, dead_pid
 
 
-@require_interposer
-class FollowFaultTestCase(TempDirTestCase):
-    def setUp(self):
-        super().setUp()
-        self.a = self.write("a", "1\n2\n3\n")
-        self.n_runs = 0
-
-    def inject(self, rules):
-        self.n_runs += 1
-        return Injection(self.path(f"inject{self.n_runs}.log"), rules)
-
+class FollowFaultTestCase(FaultTestCase):
     def start(self, args, inj):
         bg = Background(self.dir, args, inj.env)
         self.addCleanup(bg.stop)
         return bg
-
-    def append(self, name, data):
-        with open(self.path(name), "ab") as fh:
-            fh.write(data)
 
 
 class NonblockingMode(FollowFaultTestCase):
@@ -37,7 +20,7 @@ class NonblockingMode(FollowFaultTestCase):
         inj = self.inject("fcntl:EPERM:cmd=4:file=a")
         bg = self.start(["-s", "0.02", "-n", "0", "-f", "a"], inj)
         self.assertTrue(bg.wait_out(lambda o: len(inj.injected()) >= 3 and o == b""))
-        self.append("a", b"new\n")
+        append(self.a, b"new\n")
         self.assertTrue(bg.wait_out(lambda o: o == b"new\n"))
         self.assertIsNone(bg.proc.poll())
         self.assertEqual(bg.stop(), -15)
@@ -54,9 +37,8 @@ class NonblockingMode(FollowFaultTestCase):
         ]
         for case, files, rule, message in cases:
             with self.subTest(case):
-                inj = self.inject(rule)
-                status, out, err = run(["-n", "0", "-s", "0.01", "-f"] + files,
-                                            extra_env=inj.env, cwd=self.dir, timeout=30)
+                status, out, err, _ = self.run_injected(
+                    ["-n", "0", "-s", "0.01", "-f"] + files, rule, timeout=30)
                 self.assertEqual((status, err), (1, f"vorn: {message}\n".encode()))
 
 
@@ -64,9 +46,8 @@ class LoopFailures(FollowFaultTestCase):
     def test_failed_stat_of_an_open_input_closes_it(self):
         # The two stats of the first pass succeed; the loop's first one fails once.
         rule = "fstat:EIO:file=a:nth=3:times=1"
-        status, out, err = run(["-s", "0.02", "-n", "0", "-f", "a"],
-                                    extra_env=self.inject(rule).env, cwd=self.dir,
-                                    timeout=30)
+        status, out, err, _ = self.run_injected(["-s", "0.02", "-n", "0", "-f", "a"], rule,
+                                                timeout=30)
         # Nothing else to follow; the status is that of the first pass.
         self.assertEqual((status, out, err),
                          (0, b"", f"vorn: a: {EIO}\nvorn: no files remaining\n".encode()))
@@ -77,14 +58,14 @@ class LoopFailures(FollowFaultTestCase):
         # Reopened from its start, so the whole file comes again.
         first = b"==> a <==\n\n==> b <==\n\n==> a <==\n1\n2\n3\n"
         self.assertTrue(bg.wait_out(lambda o: o == first))
-        self.append("a", b"more\n")
+        append(self.a, b"more\n")
         self.assertTrue(bg.wait_out(lambda o: o == first + b"more\n"))
         self.assertEqual(bg.err(), f"vorn: a: {EIO}\nvorn: 'a' has become accessible\n"
                          .encode())
 
     def test_fatal_failures(self):
         def append_line():
-            self.append("a", b"4\n")
+            append(self.a, b"4\n")
 
         def truncate():
             os.truncate(self.a, 0)
@@ -128,7 +109,7 @@ class LoopFailures(FollowFaultTestCase):
         # The re-check opens a again next to the followed descriptor 3.
         message = f"vorn: closing a (fd=4): {EIO}\n".encode()
         self.assertTrue(bg.wait_err(lambda e: e == message))
-        self.append("a", b"4\n")
+        append(self.a, b"4\n")
         self.assertTrue(bg.wait_out(lambda o: o == b"4\n"))
         self.assertEqual(bg.err(), message)
 
@@ -138,7 +119,7 @@ class LoopFailures(FollowFaultTestCase):
                           "read:EINTR:file=a:times=2")
         bg = self.start(["-s", "0.02", "-n", "0", "-f", "a"], inj)
         self.assertTrue(bg.wait_out(lambda o: len(inj.injected()) >= 3))
-        self.append("a", b"4\n")
+        append(self.a, b"4\n")
         self.assertTrue(bg.wait_out(lambda o: o == b"4\n"))
         self.assertIsNone(bg.proc.poll())
         self.assertEqual(bg.err(), b"")
@@ -148,15 +129,13 @@ class LoopFailures(FollowFaultTestCase):
 
 class PidProbe(FollowFaultTestCase):
     def test_no_process_probing_drops_the_pid(self):
-        dead = subprocess.Popen(["true"])
-        dead.wait()
         inj = self.inject("kill:ENOSYS")
-        bg = self.start(["-v", "-s", "0.02", "-n", "0", "-f", f"--pid={dead.pid}", "a"],
+        bg = self.start(["-v", "-s", "0.02", "-n", "0", "-f", f"--pid={dead_pid()}", "a"],
                         inj)
         warning = b"vorn: warning: --pid=PID is not supported on this system\n"
         # The header comes out before the first sleep: the loop is running.
         self.assertTrue(bg.wait_out(lambda o: o == b"==> a <==\n"))
-        self.append("a", b"4\n")
+        append(self.a, b"4\n")
         self.assertTrue(bg.wait_out(lambda o: o == b"==> a <==\n4\n"))
         # Were the dead process still watched, the next quiet iterations would end the
         # program; without a pid it follows on.

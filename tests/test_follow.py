@@ -7,8 +7,8 @@ import subprocess
 import sys
 import unittest
 
-from followtest import TIMEOUT, FollowTestCase, append, replace
-from vorntest import run, unprivileged_user
+from followtest import TIMEOUT, FollowTestCase, replace
+from vorntest import append, dead_pid, run, unprivileged_user
 
 NOENT_B = b"vorn: cannot open 'b' for reading: No such file or directory\n"
 
@@ -187,9 +187,7 @@ class Ending(FollowTestCase):
 
     def test_pid_already_dead_at_start(self):
         self.write("a", "a1\n")
-        gone = subprocess.Popen([sys.executable, "-c", ""])
-        gone.wait()
-        f = self.follow(["-f", "-s", "0.02", f"--pid={gone.pid}", "a"])
+        f = self.follow(["-f", "-s", "0.02", f"--pid={dead_pid()}", "a"])
         self.assertEqual(f.finish(), 0)
         self.assertEqual((f.out(), f.err()), (b"a1\n", b""))
 

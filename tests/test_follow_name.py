@@ -3,8 +3,8 @@ name, and --retry."""
 import os
 import unittest
 
-from followtest import FollowTestCase, append
-from vorntest import unprivileged_user
+from followtest import FollowTestCase
+from vorntest import append, unprivileged_user
 
 FAST = ["-s", "0.02", "--max-unchanged-stats=1"]
 REPLACED = b"vorn: 'a' has been replaced;  following end of new file\n"

@@ -1,10 +1,9 @@
 """--help, --version and the pointer to --help after a command-line error."""
 import re
-import subprocess
 import unittest
 
 from cmdline_helpers import TRY_HELP
-from vorntest import binary, env, locale_available, run
+from vorntest import locale_available, run
 
 # Build settings of the default build.
 PACKAGE_NAME = "zorbel"
@@ -68,9 +67,8 @@ def expected_help(full_name, short_name, translation_line=True):
 
 def run_to_full_device(args):
     with open("/dev/full", "wb") as full:
-        p = subprocess.run(["vorn"] + args, executable=binary(), stdin=subprocess.DEVNULL,
-                           stdout=full, stderr=subprocess.PIPE, env=env(), timeout=60)
-    return p.returncode, p.stderr
+        status, _, err = run(args, stdout=full)
+    return status, err
 
 
 class Help(unittest.TestCase):

@@ -6,7 +6,8 @@ import subprocess
 import tempfile
 import unittest
 
-SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from vorntest import SOURCE_DIR, option_tokens
+
 PO_DIR = os.path.join(SOURCE_DIR, "po")
 
 # The same extraction as the "pot" target in po/CMakeLists.txt.
@@ -89,11 +90,6 @@ def extract_template(directory):
 def languages():
     with open(os.path.join(PO_DIR, "LINGUAS"), encoding="utf-8") as fh:
         return [w for line in fh if not line.startswith("#") for w in line.split()]
-
-
-def option_tokens(text):
-    """The options named in TEXT: every -x and every --long-name."""
-    return set(re.findall(r"(?<![\w-])(--[a-z][a-z-]*|-[A-Za-z])(?![A-Za-z])", text))
 
 
 class CatalogsAgainstSources(unittest.TestCase):

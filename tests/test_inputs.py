@@ -2,25 +2,10 @@
 at an inherited offset, a directory or a closed descriptor; the operand "-"; FIFOs."""
 import os
 import socket
-import subprocess
 import threading
 import unittest
 
-from vorntest import TempDirTestCase, binary, env, run
-
-
-def last_lines(data, n):
-    lines = data.splitlines(keepends=True)
-    return b"".join(lines[-n:]) if n else b""
-
-
-def feed(args, data):
-    """Runs vorn with ARGS and DATA on a pipe as standard input."""
-    p = subprocess.Popen(["vorn"] + list(args), executable=binary(), env=env(),
-                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE)
-    out, err = p.communicate(data, timeout=60)
-    return p.returncode, out, err
+from vorntest import TempDirTestCase, last_lines, run
 
 
 def numbered(first, last):
@@ -42,7 +27,7 @@ class StandardInput(TempDirTestCase):
         ]
         for args, want in cases:
             with self.subTest(args=args):
-                self.assertEqual(feed(args, data), (0, want, b""))
+                self.assertEqual(run(args, input=data), (0, want, b""))
 
     def test_long_pipe(self):
         data = b"".join(b"%d %s\n" % (i, b"x" * (i % 3000)) for i in range(400))
@@ -50,11 +35,11 @@ class StandardInput(TempDirTestCase):
                            (["-c5000"], data[-5000:]),
                            (["-n0", "-c", "1"], data[-1:])):
             with self.subTest(args=args):
-                self.assertEqual(feed(args, data), (0, want, b""))
+                self.assertEqual(run(args, input=data), (0, want, b""))
 
     def test_empty_inputs(self):
-        self.assertEqual(feed([], b""), (0, b"", b""))
-        self.assertEqual(feed(["-c5"], b""), (0, b"", b""))
+        self.assertEqual(run([], input=b""), (0, b"", b""))
+        self.assertEqual(run(["-c5"], input=b""), (0, b"", b""))
         with open("/dev/null", "rb") as null:
             self.assertEqual(run([], stdin=null), (0, b"", b""))
             self.assertEqual(run(["-c3", "-"], stdin=null), (0, b"", b""))
@@ -73,9 +58,9 @@ class StandardInput(TempDirTestCase):
     def test_hyphen_operand_and_its_header(self):
         f = self.write("f", "file\n")
         self.assertEqual(
-            feed(["-n5", "-", f], b"in\n"),
+            run(["-n5", "-", f], input=b"in\n"),
             (0, f"==> standard input <==\nin\n\n==> {f} <==\nfile\n".encode(), b""))
-        self.assertEqual(feed(["-n1", "-"], b"a\nb\n"), (0, b"b\n", b""))
+        self.assertEqual(run(["-n1", "-"], input=b"a\nb\n"), (0, b"b\n", b""))
 
     def test_regular_file_at_an_inherited_offset(self):
         data = b"l1\nl2\nl3\nl4\nl5\n"
@@ -113,11 +98,8 @@ class StandardInput(TempDirTestCase):
             os.close(fd)
 
     def test_closed(self):
-        p = subprocess.run(["vorn"], executable=binary(), env=env(), stdin=subprocess.DEVNULL,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                           preexec_fn=lambda: os.close(0), timeout=60)
         self.assertEqual(
-            (p.returncode, p.stdout, p.stderr),
+            run([], preexec_fn=lambda: os.close(0)),
             (1, b"", b"vorn: cannot fstat 'standard input': Bad file descriptor\n"
                      b"vorn: -: Bad file descriptor\n"))
 

@@ -6,17 +6,11 @@ import subprocess
 import tempfile
 import unittest
 
-from vorntest import env, locale_available, run
+from vorntest import SOURCE_DIR, env, locale_available, option_tokens, run
 
-SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MAN_PAGE = os.path.join(SOURCE_DIR, "doc", "vorn.1")
 TEXINFO = os.path.join(SOURCE_DIR, "doc", "zorbel.texi")
 GERMAN = "de_DE.UTF-8"
-
-
-def option_tokens(text):
-    """The options named in TEXT: every -x and every --long-name."""
-    return set(re.findall(r"(?<![\w-])(--[a-z][a-z-]*|-[A-Za-z])(?![A-Za-z])", text))
 
 
 def roff_text(source):

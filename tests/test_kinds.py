@@ -2,12 +2,11 @@
 import os
 import pty
 import socket
-import subprocess
 import termios
 import threading
 import unittest
 
-from vorntest import TempDirTestCase, binary, env, run
+from vorntest import TempDirTestCase, run
 
 # The last line is unterminated: it counts as a line from the end, never as a skipped line.
 # Bytes are asked for with --bytes, since "-c N" with no operand is the historical -c
@@ -43,16 +42,14 @@ BIG_CASES = [
 ]
 
 
-def start(args, stdin):
-    return subprocess.Popen(["vorn"] + args, executable=binary(), stdin=stdin,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env())
-
-
-def finish(p, writer=None):
-    out, err = p.communicate(timeout=60)
-    if writer is not None:
+def run_while_writing(args, write, **kw):
+    """Runs vorn with ARGS while another thread calls WRITE to feed its input."""
+    writer = threading.Thread(target=write, daemon=True)
+    writer.start()
+    try:
+        return run(args, **kw)
+    finally:
         writer.join(timeout=60)
-    return p.returncode, out, err
 
 
 class InputKinds(TempDirTestCase):
@@ -62,9 +59,7 @@ class InputKinds(TempDirTestCase):
                 self.assertEqual(feed(args, data), (0, want, b""))
 
     def pipe(self, args, data):
-        p = start(args, subprocess.PIPE)
-        out, err = p.communicate(data, timeout=60)
-        return p.returncode, out, err
+        return run(args, input=data)
 
     def fifo(self, args, data):
         path = self.path("fifo")
@@ -75,24 +70,16 @@ class InputKinds(TempDirTestCase):
             with open(path, "wb") as f:
                 f.write(data)
 
-        writer = threading.Thread(target=write, daemon=True)
-        writer.start()
-        p = start(args + [path], subprocess.DEVNULL)
-        return finish(p, writer)
+        return run_while_writing(args + [path], write)
 
     def socket_stdin(self, args, data):
         ours, theirs = socket.socketpair()
-        with ours:
-            with theirs:
-                p = start(args, theirs)
-
+        with ours, theirs:
             def write():
                 ours.sendall(data)
                 ours.shutdown(socket.SHUT_WR)
 
-            writer = threading.Thread(target=write, daemon=True)
-            writer.start()
-            return finish(p, writer)
+            return run_while_writing(args, write, stdin=theirs)
 
     def terminal_stdin(self, args, data):
         master, slave = pty.openpty()
@@ -105,14 +92,10 @@ class InputKinds(TempDirTestCase):
             eof = b"\x04"
             typed = data + (b"" if data.endswith(b"\n") else eof) + eof
             os.write(master, typed)
-            p = start(args, slave)
-            os.close(slave)
-            slave = -1
-            return finish(p)
+            return run(args, stdin=slave)
         finally:
             os.close(master)
-            if slave != -1:
-                os.close(slave)
+            os.close(slave)
 
     def presumed_pipe(self, args, data):
         path = self.write("file", data)

@@ -1,13 +1,12 @@
 """Resource limits that the system enforces for real: a small address space while a stream
 is buffered, and too few descriptors for every followed file."""
-import os
 import resource
 import subprocess
 import threading
 import unittest
 
 from faultinject import Background
-from vorntest import TempDirTestCase, binary, env
+from vorntest import TempDirTestCase, append, binary, env
 
 LIMIT_AS = 96 << 20
 
@@ -61,8 +60,7 @@ class Descriptors(TempDirTestCase):
         opened = names[:limit - 3]
         first = "\n".join(f"==> {n} <==\n{n}\n" for n in opened).encode()
         self.assertTrue(bg.wait_out(lambda o: o == first))
-        with open(self.path("f0"), "ab") as fh:
-            fh.write(b"more\n")
+        append(self.path("f0"), b"more\n")
         self.assertTrue(bg.wait_out(lambda o: o == first + b"\n==> f0 <==\nmore\n"))
         self.assertEqual(bg.stop(), -15)
         # Each failure is reported once, although every iteration tries the name again.

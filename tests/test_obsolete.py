@@ -1,8 +1,8 @@
 """The historical one-argument forms (-20, +5, -5c, -3lf...) and when they apply."""
 import unittest
 
-from cmdline_helpers import Background, append, lines
-from vorntest import TempDirTestCase, run
+from cmdline_helpers import Background
+from vorntest import TempDirTestCase, append, lines, run
 
 NEW_STANDARD = {"_POSIX2_VERSION": "200112"}
 

@@ -4,8 +4,8 @@ import pty
 import subprocess
 import unittest
 
-from cmdline_helpers import TRY_HELP, Background, append, dead_pid, lines
-from vorntest import TempDirTestCase, run, wait_for
+from cmdline_helpers import TRY_HELP, Background
+from vorntest import TempDirTestCase, append, dead_pid, lines, run, wait_for
 
 TWENTY_NINES = "9" * 20
 NO_SUCH = "/nonexistent/file"

@@ -3,14 +3,15 @@ import atexit
 import locale
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import tempfile
 import time
 import unittest
 
-VORN = os.environ.get("VORN") or os.path.join(
-    os.path.dirname(__file__), "..", "build", "src", "vorn")
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+VORN = os.environ.get("VORN") or os.path.join(SOURCE_DIR, "build", "src", "vorn")
 
 # Tests run as root in CI, under a directory only root may enter: a copy of the binary
 # in a world-readable place can be run by an unprivileged user too.
@@ -49,15 +50,50 @@ def env(**extra):
 
 
 def run(args, stdin=subprocess.DEVNULL, input=None, extra_env=None, argv0="vorn",
-        cwd=None, timeout=60, **kw):
-    """Runs vorn with ARGS (argv[0] is ARGV0); returns (status, stdout, stderr) bytes."""
+        cwd=None, timeout=60, stdout=subprocess.PIPE, **kw):
+    """Runs vorn with ARGS (argv[0] is ARGV0); returns (status, stdout, stderr) bytes,
+    stdout None when STDOUT is not a pipe."""
     e = env(**(extra_env or {}))
     if input is not None:
         stdin = None  # subprocess.run makes the pipe for INPUT itself
     p = subprocess.run([argv0] + list(args), executable=binary(), stdin=stdin,
-                       input=input, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       input=input, stdout=stdout, stderr=subprocess.PIPE,
                        env=e, cwd=cwd, timeout=timeout, **kw)
     return p.returncode, p.stdout, p.stderr
+
+
+def to_bytes(data):
+    """DATA as bytes: str is encoded, bytes are kept."""
+    return data.encode() if isinstance(data, str) else data
+
+
+def append(path, data):
+    """Appends DATA (bytes or str) to the file PATH."""
+    with open(path, "ab") as fh:
+        fh.write(to_bytes(data))
+
+
+def lines(first, last):
+    """The text of the numbered lines FIRST to LAST, one per line, as bytes."""
+    return "".join(f"{i}\n" for i in range(first, last + 1)).encode()
+
+
+def last_lines(data, n):
+    """The last N lines of DATA; a final run without a newline counts as a line."""
+    parts = data.splitlines(keepends=True)
+    return b"".join(parts[-n:]) if n else b""
+
+
+def dead_pid():
+    """The process ID of a child that has already exited and been reaped."""
+    p = subprocess.Popen(["true"])
+    p.wait()
+    return p.pid
+
+
+def option_tokens(text):
+    """The options named in TEXT: every -x and every --long-name."""
+    return set(re.findall(r"(?<![\w-])(--[a-z][a-z-]*|-[A-Za-z])(?![A-Za-z])", text))
 
 
 def locale_available(name):
@@ -150,6 +186,6 @@ class TempDirTestCase(unittest.TestCase):
         """Creates file NAME with DATA (bytes or str); returns its path."""
         p = self.path(name)
         with open(p, "wb") as fh:
-            fh.write(data.encode() if isinstance(data, str) else data)
+            fh.write(to_bytes(data))
         os.chmod(p, mode)
         return p
