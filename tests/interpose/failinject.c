@@ -513,6 +513,17 @@ static int open_mode_needed(int flags) {
   return (flags & O_CREAT) != 0 || (flags & __O_TMPFILE) == __O_TMPFILE;
 }
 
+/* Declares the mode argument, which a variadic open passes only when it may create. */
+#define OPEN_MODE(flags)            \
+  mode_t mode = 0;                  \
+  if (open_mode_needed(flags)) {    \
+    va_list ap;                     \
+    va_start(ap, flags);            \
+    mode = (mode_t)va_arg(ap, int); \
+    va_end(ap);                     \
+  }                                 \
+  (void)0
+
 static struct rule *open_fails(const char *path) {
   struct call c = {-1, -1, -1, 0, path};
   return should_fail(F_OPEN, &c);
@@ -530,25 +541,13 @@ static struct rule *open_fails(const char *path) {
 
 int open(const char *path, int flags, ...) {
   REAL(open);
-  mode_t mode = 0;
-  if (open_mode_needed(flags)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = (mode_t)va_arg(ap, int);
-    va_end(ap);
-  }
+  OPEN_MODE(flags);
   OPEN_BODY(real_open(path, flags, mode));
 }
 
 int open64(const char *path, int flags, ...) {
   REAL(open64);
-  mode_t mode = 0;
-  if (open_mode_needed(flags)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = (mode_t)va_arg(ap, int);
-    va_end(ap);
-  }
+  OPEN_MODE(flags);
   OPEN_BODY(real_open64(path, flags, mode));
 }
 
@@ -566,25 +565,13 @@ int __open64_2(const char *path, int flags) {
 
 int openat(int dirfd, const char *path, int flags, ...) {
   REAL(openat);
-  mode_t mode = 0;
-  if (open_mode_needed(flags)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = (mode_t)va_arg(ap, int);
-    va_end(ap);
-  }
+  OPEN_MODE(flags);
   OPEN_BODY(real_openat(dirfd, path, flags, mode));
 }
 
 int openat64(int dirfd, const char *path, int flags, ...) {
   REAL(openat64);
-  mode_t mode = 0;
-  if (open_mode_needed(flags)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = (mode_t)va_arg(ap, int);
-    va_end(ap);
-  }
+  OPEN_MODE(flags);
   OPEN_BODY(real_openat64(dirfd, path, flags, mode));
 }
 
